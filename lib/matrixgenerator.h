@@ -21,7 +21,9 @@
 class MatrixGenerator {
 public:
     // Element kinds; the values are what user interfaces list, in this order.
-    enum type {
+    // The underlying type is fixed so that any int (user interfaces probe
+    // 0, 1, 2, ... until "Unknown Element") is a valid value of the type.
+    enum type : int {
         propagation = 0,
         flatInterface = 1,
         curvedInterface = 2,

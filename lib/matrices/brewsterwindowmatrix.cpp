@@ -1,0 +1,102 @@
+#include "lib/matrices/brewsterwindowmatrix.h"
+
+#include <cmath>
+
+namespace {
+
+const int parameterCount = 3;
+const char* const parameterNames[parameterCount] = {"Index", "Plane", "Thickness"};
+const char* const parameterUnits[parameterCount] = {"", "0:X, 1:Y", "mm"};
+
+} // namespace
+
+BrewsterWindowMatrix::BrewsterWindowMatrix()
+    : MatrixGenerator(MatrixGenerator::brewsterWindow),
+      index(1.0),
+      wplane(0.0)
+{
+    scalable = true;
+}
+
+BrewsterWindowMatrix::BrewsterWindowMatrix(const BrewsterWindowMatrix& other)
+    : MatrixGenerator(other),
+      index(other.index),
+      wplane(other.wplane)
+{
+}
+
+BrewsterWindowMatrix::~BrewsterWindowMatrix() = default;
+
+GaussMatrix BrewsterWindowMatrix::generate(double x, Q::beamPlane_ plane)
+{
+    const double n = index;
+    const double t = x;
+    // Written as (wplane >= 0.5) rather than !(wplane < 0.5) so that a
+    // not-a-number selector names neither plane of incidence.
+    const bool incidencePlane = (wplane < 0.5 && plane == Q::x)
+                             || (wplane >= 0.5 && plane == Q::y);
+    double b;
+    if (incidencePlane)
+        b = std::sqrt(n * n + 1.0) * t / (n * n);
+    else
+        b = std::sqrt(n * n + 1.0) * t / (n * n * n * n);
+    return GaussMatrix(1.0, b, 0.0, 1.0, t);
+}
+
+GaussMatrix BrewsterWindowMatrix::generate(Q::beamPlane_ plane)
+{
+    return generate(distance, plane);
+}
+
+double* BrewsterWindowMatrix::getParameter(const std::string& name)
+{
+    for (int i = 0; i < parameterCount; ++i) {
+        if (name == parameterNames[i])
+            return getParameter(i);
+    }
+    return nullptr;
+}
+
+double* BrewsterWindowMatrix::getParameter(const int& i)
+{
+    switch (i) {
+    case 0: return &index;
+    case 1: return &wplane;
+    case 2: return &distance;
+    default: return nullptr;
+    }
+}
+
+std::string BrewsterWindowMatrix::getParameterName(const int& i)
+{
+    if (i < 0 || i >= parameterCount)
+        return std::string();
+    return parameterNames[i];
+}
+
+std::string BrewsterWindowMatrix::getParameterUnit(const int& i)
+{
+    if (i < 0 || i >= parameterCount)
+        return std::string();
+    return parameterUnits[i];
+}
+
+void BrewsterWindowMatrix::setIndex(double v)
+{
+    index = v;
+}
+
+double BrewsterWindowMatrix::getIndex() const
+{
+    return index;
+}
+
+void BrewsterWindowMatrix::setPlane(double v)
+{
+    wplane = v;
+}
+
+double BrewsterWindowMatrix::getPlane() const
+{
+    return wplane;
+}

@@ -1,0 +1,39 @@
+// Curved mirror inside the path, treated in the unfolded path as a lens of
+// focal length f (mm; positive focuses). Tilt angles thetax, thetay (rad)
+// make the mirror astigmatic: the focal power in the plane of the angle is
+// multiplied by cos(own angle)/cos(other angle).
+#ifndef QUON_LIB_MATRICES_CURVEDMIRRORMATRIX_H
+#define QUON_LIB_MATRICES_CURVEDMIRRORMATRIX_H
+
+#include <string>
+
+#include "lib/gaussmatrix.h"
+#include "lib/matrixgenerator.h"
+#include "lib/q.h"
+
+class CurvedMirrorMatrix : public MatrixGenerator {
+public:
+    CurvedMirrorMatrix();
+    CurvedMirrorMatrix(const CurvedMirrorMatrix& other);
+    ~CurvedMirrorMatrix() override;
+
+    GaussMatrix generate(double x, Q::beamPlane_ plane) override;
+    GaussMatrix generate(Q::beamPlane_ plane) override;
+    double* getParameter(const std::string& name) override;
+    double* getParameter(const int& i) override;
+    std::string getParameterName(const int& i) override;
+    std::string getParameterUnit(const int& i) override;
+
+    void setFocalLength(double v);
+    double getFocalLength() const;
+
+private:
+    double f;  // focal length, mm
+    double rangef;  // carried with the element, no behaviour
+    double thetax;  // tilt in the x plane, rad
+    double rangethetax;  // carried with the element, no behaviour
+    double thetay;  // tilt in the y plane, rad
+    double rangethetay;  // carried with the element, no behaviour
+};
+
+#endif // QUON_LIB_MATRICES_CURVEDMIRRORMATRIX_H

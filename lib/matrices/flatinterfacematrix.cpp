@@ -1,0 +1,97 @@
+#include "lib/matrices/flatinterfacematrix.h"
+
+namespace {
+
+const int parameterCount = 2;
+const char* const parameterNames[parameterCount] = {"nIn", "nOut"};
+const char* const parameterUnits[parameterCount] = {"", ""};
+
+} // namespace
+
+FlatInterfaceMatrix::FlatInterfaceMatrix()
+    : MatrixGenerator(MatrixGenerator::flatInterface),
+      indexIn(1.0),
+      indexOut(1.0),
+      rangeIndexIn(0.0),
+      rangeIndexOut(0.0)
+{
+    scalable = false;
+}
+
+FlatInterfaceMatrix::FlatInterfaceMatrix(const FlatInterfaceMatrix& other)
+    : MatrixGenerator(other),
+      indexIn(other.indexIn),
+      indexOut(other.indexOut),
+      rangeIndexIn(other.rangeIndexIn),
+      rangeIndexOut(other.rangeIndexOut)
+{
+}
+
+FlatInterfaceMatrix::~FlatInterfaceMatrix() = default;
+
+GaussMatrix FlatInterfaceMatrix::generate(double x, Q::beamPlane_ plane)
+{
+    // Not scalable: the element has no partial length.
+    (void)x;
+    return generate(plane);
+}
+
+GaussMatrix FlatInterfaceMatrix::generate(Q::beamPlane_ plane)
+{
+    (void)plane;
+    GaussMatrix m(1.0, 0.0, 0.0, indexIn / indexOut, distance);
+    m.indexRatio = indexOut / indexIn;
+    return m;
+}
+
+double* FlatInterfaceMatrix::getParameter(const std::string& name)
+{
+    for (int i = 0; i < parameterCount; ++i) {
+        if (name == parameterNames[i])
+            return getParameter(i);
+    }
+    return nullptr;
+}
+
+double* FlatInterfaceMatrix::getParameter(const int& i)
+{
+    switch (i) {
+    case 0: return &indexIn;
+    case 1: return &indexOut;
+    default: return nullptr;
+    }
+}
+
+std::string FlatInterfaceMatrix::getParameterName(const int& i)
+{
+    if (i < 0 || i >= parameterCount)
+        return std::string();
+    return parameterNames[i];
+}
+
+std::string FlatInterfaceMatrix::getParameterUnit(const int& i)
+{
+    if (i < 0 || i >= parameterCount)
+        return std::string();
+    return parameterUnits[i];
+}
+
+void FlatInterfaceMatrix::setIndexIn(double v)
+{
+    indexIn = v;
+}
+
+double FlatInterfaceMatrix::getIndexIn() const
+{
+    return indexIn;
+}
+
+void FlatInterfaceMatrix::setIndexOut(double v)
+{
+    indexOut = v;
+}
+
+double FlatInterfaceMatrix::getIndexOut() const
+{
+    return indexOut;
+}

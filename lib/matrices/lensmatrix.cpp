@@ -1,0 +1,80 @@
+#include "lib/matrices/lensmatrix.h"
+
+namespace {
+
+const int parameterCount = 1;
+const char* const parameterNames[parameterCount] = {"f"};
+const char* const parameterUnits[parameterCount] = {"mm"};
+
+} // namespace
+
+LensMatrix::LensMatrix()
+    : MatrixGenerator(MatrixGenerator::lens),
+      f(0.0),
+      rangef(0.0)
+{
+    scalable = false;
+}
+
+LensMatrix::LensMatrix(const LensMatrix& other)
+    : MatrixGenerator(other),
+      f(other.f),
+      rangef(other.rangef)
+{
+}
+
+LensMatrix::~LensMatrix() = default;
+
+GaussMatrix LensMatrix::generate(double x, Q::beamPlane_ plane)
+{
+    // Not scalable: the element has no partial length.
+    (void)x;
+    return generate(plane);
+}
+
+GaussMatrix LensMatrix::generate(Q::beamPlane_ plane)
+{
+    (void)plane;
+    return GaussMatrix(1.0, 0.0, -1.0 / f, 1.0, distance);
+}
+
+double* LensMatrix::getParameter(const std::string& name)
+{
+    for (int i = 0; i < parameterCount; ++i) {
+        if (name == parameterNames[i])
+            return getParameter(i);
+    }
+    return nullptr;
+}
+
+double* LensMatrix::getParameter(const int& i)
+{
+    switch (i) {
+    case 0: return &f;
+    default: return nullptr;
+    }
+}
+
+std::string LensMatrix::getParameterName(const int& i)
+{
+    if (i < 0 || i >= parameterCount)
+        return std::string();
+    return parameterNames[i];
+}
+
+std::string LensMatrix::getParameterUnit(const int& i)
+{
+    if (i < 0 || i >= parameterCount)
+        return std::string();
+    return parameterUnits[i];
+}
+
+void LensMatrix::setFocalLength(double v)
+{
+    f = v;
+}
+
+double LensMatrix::getFocalLength() const
+{
+    return f;
+}
