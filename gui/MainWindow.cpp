@@ -1,0 +1,448 @@
+#include "gui/MainWindow.h"
+
+// TODO(window): include "lib/beampath.h", "lib/propagation.h",
+// "lib/stability.h" and "lib/q.h" once the core library provides them.
+
+// The order matters: for one event type the first matching entry wins.
+// Entry 20 (any identifier) takes every text change except those of the
+// wavelength field and InnitialWXText, so the entries behind it for 556 and
+// any are never reached; they are kept so that the table reads as designed.
+wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
+    EVT_MENU(510, MainWindow::saveImage)
+    EVT_MENU(511, MainWindow::saveData)
+    EVT_MENU(512, MainWindow::saveSetup)
+    EVT_MENU(513, MainWindow::exitProgram)
+    EVT_MENU(520, MainWindow::refreshPlots)
+    EVT_MENU(521, MainWindow::preferences)
+    EVT_MENU(530, MainWindow::manual)
+    EVT_MENU(531, MainWindow::whatIsThis)
+    EVT_MENU(532, MainWindow::about)
+    EVT_MENU(540, MainWindow::writeBpath)
+    EVT_LISTBOX(3, MainWindow::elementSelected)
+    EVT_BUTTON(1, MainWindow::addElement)
+    EVT_BUTTON(2, MainWindow::removeElement)
+    EVT_BUTTON(31, MainWindow::elementUp)
+    EVT_BUTTON(32, MainWindow::elementDown)
+    EVT_GRID_CMD_CELL_CHANGED(4, MainWindow::elementDataChanged)
+    EVT_RADIOBOX(wxID_ANY, MainWindow::configurationChanged)
+    EVT_TEXT(30, MainWindow::checkWavelength)
+    EVT_TEXT(555, MainWindow::checkInitBeam)
+    EVT_TEXT(wxID_ANY, MainWindow::checkInitBeam)
+    EVT_TEXT(556, MainWindow::checkInitBeam)
+    EVT_TEXT(wxID_ANY, MainWindow::checkInitBeam)
+    EVT_CHOICE(7, MainWindow::stabilityAxisSelected)
+    EVT_CHOICE(6, MainWindow::stabilityAxisSelected)
+    EVT_BUTTON(7, MainWindow::generateStabilityDiagram)
+    EVT_PAINT(MainWindow::rePaint)
+wxEND_EVENT_TABLE()
+
+MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
+                       const wxPoint& pos, const wxSize& size, long /*style*/)
+    : wxFrame(parent, id, title, pos, size, wxDEFAULT_FRAME_STYLE),
+      stabilityAxesX(),
+      stabilityAxesY()
+{
+    panel_2 = new wxPanel(this, wxID_ANY);
+
+    frame_1_menubar = new wxMenuBar();
+    wxMenu* fileMenu = new wxMenu();
+    fileMenu->Append(510, "Save Plot Image ...", wxEmptyString, wxITEM_NORMAL);
+    fileMenu->Append(511, "Save Plot Data ...", wxEmptyString, wxITEM_NORMAL);
+    fileMenu->Append(512, "Save Setup ...", wxEmptyString, wxITEM_NORMAL);
+    fileMenu->Append(513, "Exit", wxEmptyString, wxITEM_NORMAL);
+    frame_1_menubar->Append(fileMenu, "File");
+    wxMenu* editMenu = new wxMenu();
+    editMenu->Append(520, "Refresh Plots", wxEmptyString, wxITEM_NORMAL);
+    editMenu->Append(521, "Preferences ...", wxEmptyString, wxITEM_NORMAL);
+    frame_1_menubar->Append(editMenu, "Edit");
+    wxMenu* helpMenu = new wxMenu();
+    helpMenu->Append(530, "Manual ...", wxEmptyString, wxITEM_NORMAL);
+    helpMenu->Append(531, "What is this ...", wxEmptyString, wxITEM_NORMAL);
+    helpMenu->Append(532, "About ...", wxEmptyString, wxITEM_NORMAL);
+    frame_1_menubar->Append(helpMenu, "Help");
+    wxMenu* debugMenu = new wxMenu();
+    debugMenu->Append(540, "Write BPath", wxEmptyString, wxITEM_NORMAL);
+    frame_1_menubar->Append(debugMenu, "Debug");
+    SetMenuBar(frame_1_menubar);
+
+    label_3 = new wxStaticText(this, wxID_ANY, "Beam Propagation Plot");
+    beamPlotPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                wxBORDER_SUNKEN | wxBORDER_DOUBLE | wxTAB_TRAVERSAL
+                                    | wxFULL_REPAINT_ON_RESIZE);
+    label_4 = new wxStaticText(this, wxID_ANY, "Optical Element List");
+    elementList = new wxListBox(this, 3, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                                wxLB_SINGLE);
+    AddButton = new wxButton(this, 1, "Add Element");
+    RemoveButton = new wxButton(this, 2, "Remove Element");
+    UpButton = new wxButton(this, 31, "Up");
+    DownButton = new wxButton(this, 32, "Down");
+    label_5 = new wxStaticText(this, wxID_ANY, "Optical Element Properties",
+                               wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
+    elementDataTable = new wxGrid(this, 4, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
+    label_11 = new wxStaticText(this, wxID_ANY, "Cavity Properties");
+    const wxString configurationChoices[] = {"Linear", "Ring", "Open"};
+    ConfigurationChoice = new wxRadioBox(panel_2, wxID_ANY, "Configuration",
+                                         wxDefaultPosition, wxDefaultSize, 3,
+                                         configurationChoices, 0, wxRA_SPECIFY_ROWS);
+    label_8 = new wxStaticText(this, wxID_ANY, "Wavelength (micron):");
+    WavelengthText = new wxTextCtrl(this, 30, "1");
+    label_17 = new wxStaticText(this, wxID_ANY, "Parameter");
+    label_15 = new wxStaticText(this, wxID_ANY, "Axis x");
+    label_16 = new wxStaticText(this, wxID_ANY, "Axis y");
+    label_9 = new wxStaticText(this, wxID_ANY, "Innitial w (mm):");
+    InnitialWXText = new wxTextCtrl(this, 555, wxEmptyString, wxDefaultPosition,
+                                    wxDefaultSize, wxTE_READONLY);
+    InnitialWYText = new wxTextCtrl(this, wxID_ANY, wxEmptyString);
+    label_10 = new wxStaticText(this, wxID_ANY, "Innitial R (mm):");
+    InnitialRXText = new wxTextCtrl(this, 556, wxEmptyString, wxDefaultPosition,
+                                    wxDefaultSize, wxTE_READONLY);
+    InnitialRYText = new wxTextCtrl(this, wxID_ANY, wxEmptyString);
+    label_2 = new wxStaticText(this, wxID_ANY, "System Matrix: ");
+    textSystemMatrixAX = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                        wxDefaultSize, wxTE_READONLY);
+    textSystemMatrixBX = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                        wxDefaultSize, wxTE_READONLY);
+    textSystemMatrixCX = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                        wxDefaultSize, wxTE_READONLY);
+    textSystemMatrixDX = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                        wxDefaultSize, wxTE_READONLY);
+    textSystemMatrixAY = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                        wxDefaultSize, wxTE_READONLY);
+    textSystemMatrixBY = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                        wxDefaultSize, wxTE_READONLY);
+    textSystemMatrixCY = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                        wxDefaultSize, wxTE_READONLY);
+    textSystemMatrixDY = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                        wxDefaultSize, wxTE_READONLY);
+    label_12 = new wxStaticText(this, wxID_ANY, "Stability Diagram");
+    stabilityDiagramPanel = new wxPanel(this, 8, wxDefaultPosition, wxDefaultSize,
+                                        wxBORDER_SUNKEN | wxBORDER_DOUBLE);
+    label_6 = new wxStaticText(this, wxID_ANY, "x Axis Parameter:");
+    StabilityXChoice = new wxChoice(this, 7);
+    label_13 = new wxStaticText(this, wxID_ANY, "x Range (%):");
+    StabilityXRange = new wxSpinCtrl(this, wxID_ANY, "10", wxDefaultPosition, wxDefaultSize,
+                                     wxSP_ARROW_KEYS, 0, 100, 10);
+    label_7 = new wxStaticText(this, wxID_ANY, "y Axis Parameter:", wxDefaultPosition,
+                               wxDefaultSize, wxALIGN_CENTRE);
+    StabilityYChoice = new wxChoice(this, 6);
+    label_14 = new wxStaticText(this, wxID_ANY, "y Range (%):", wxDefaultPosition,
+                                wxDefaultSize, wxALIGN_RIGHT);
+    StabilityYRange = new wxSpinCtrl(this, wxID_ANY, "10", wxDefaultPosition, wxDefaultSize,
+                                     wxSP_ARROW_KEYS, 0, 100, 10);
+    generateStabilityButton = new wxButton(this, 7, "Generate Stability Diagram");
+
+    set_properties();
+    do_layout();
+    SetMinSize(wxSize(1000, 600));
+
+    // TODO(window): Q::setDefaultLambda(0.001); 0.001 mm is the 1 micrometre
+    // that WavelengthText shows.
+    // TODO(window): Path = new BeamPath();
+    Path = nullptr;
+    CurrentMatrix = nullptr;
+    // TODO(window): BeamPropagation = new Propagation();
+    //               BeamPropagation->setBeamPath(Path);
+    BeamPropagation = nullptr;
+    degeneratePath = false;
+    writingElement = false;
+    stablePath = false;
+    populatingStability = false;
+    StabilityDiagram = nullptr;
+    stabilityDiagramPanel->Bind(wxEVT_LEFT_DOWN, &MainWindow::windowClicked, this);
+    stabilityXChoice = stabilityAxis(-1, -1);
+    stabilityYChoice = stabilityAxis(-1, -1);
+    BeamPlotBitmap = nullptr;
+    StabilityDiagramBitmap = nullptr;
+    stabilityDiagramOutdated = false;
+}
+
+MainWindow::~MainWindow()
+{
+    // TODO(window): delete Path; (deletes its elements)
+    Path = nullptr;
+    CurrentMatrix = nullptr;
+    // TODO(window): delete BeamPropagation;
+    BeamPropagation = nullptr;
+    stabilityAxesX.clear();
+    stabilityAxesY.clear();
+    // TODO(window): delete StabilityDiagram;
+    StabilityDiagram = nullptr;
+    delete StabilityDiagramBitmap;
+    StabilityDiagramBitmap = nullptr;
+    delete BeamPlotBitmap;
+    BeamPlotBitmap = nullptr;
+}
+
+void MainWindow::set_properties()
+{
+    SetTitle("Quon - Gaussian Beam Propagation Calculator");
+    SetSize(wxSize(1030, 940));
+    RemoveButton->Enable(false);
+    UpButton->Enable(false);
+    DownButton->Enable(false);
+    elementDataTable->CreateGrid(0, 3, wxGrid::wxGridSelectCells);
+    elementDataTable->SetSelectionMode(wxGrid::wxGridSelectRows);
+    elementDataTable->SetColLabelValue(0, "Name");
+    elementDataTable->SetColLabelValue(1, "Value");
+    elementDataTable->SetColLabelValue(2, "Unit");
+    ConfigurationChoice->SetSelection(0);
+    panel_2->SetMinSize(wxSize(150, 170));
+    label_17->SetMinSize(wxSize(90, 20));
+    label_15->SetMinSize(wxSize(80, 14));
+    textSystemMatrixAX->SetMinSize(wxSize(40, 20));
+    textSystemMatrixBX->SetMinSize(wxSize(40, 20));
+    textSystemMatrixCX->SetMinSize(wxSize(40, 20));
+    textSystemMatrixDX->SetMinSize(wxSize(40, 20));
+    textSystemMatrixAY->SetMinSize(wxSize(40, 20));
+    textSystemMatrixBY->SetMinSize(wxSize(40, 20));
+    textSystemMatrixCY->SetMinSize(wxSize(40, 20));
+    textSystemMatrixDY->SetMinSize(wxSize(40, 20));
+}
+
+// Beam plot on top (a third of the spare height); below it the editing
+// column and the stability column share the spare width 2 : 3.
+void MainWindow::do_layout()
+{
+    wxBoxSizer* sizer_2 = new wxBoxSizer(wxVERTICAL);
+    wxBoxSizer* sizer_17 = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* sizer_9 = new wxBoxSizer(wxVERTICAL);
+    wxGridSizer* grid_sizer_2 = new wxGridSizer(3, 4, 0, 0);
+    wxBoxSizer* sizer_8 = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* sizer_10 = new wxBoxSizer(wxVERTICAL);
+    wxBoxSizer* sizer_11 = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* sizer_12 = new wxBoxSizer(wxVERTICAL);
+    wxBoxSizer* sizer_16 = new wxBoxSizer(wxHORIZONTAL);
+    wxGridSizer* grid_sizer_3 = new wxGridSizer(2, 2, 0, 0);
+    wxGridSizer* grid_sizer_1 = new wxGridSizer(2, 2, 0, 0);
+    wxBoxSizer* sizer_15 = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* sizer_14 = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* sizer_18 = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* sizer_13 = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* sizer_3 = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* sizer_4 = new wxBoxSizer(wxVERTICAL);
+    wxBoxSizer* sizer_5 = new wxBoxSizer(wxHORIZONTAL);
+
+    sizer_2->Add(label_3, 0, wxALIGN_CENTER_HORIZONTAL, 0);
+    sizer_2->Add(beamPlotPanel, 1, wxEXPAND | wxALL, 0);
+
+    sizer_10->Add(label_4, 0, wxALIGN_CENTER_HORIZONTAL, 0);
+    sizer_4->Add(elementList, 5, wxEXPAND, 0);
+    sizer_5->Add(AddButton, 2, wxEXPAND, 0);
+    sizer_5->Add(RemoveButton, 2, wxEXPAND, 0);
+    sizer_5->Add(UpButton, 0, 0, 0);
+    sizer_5->Add(DownButton, 0, 0, 0);
+    sizer_4->Add(sizer_5, 1, wxEXPAND, 0);
+    sizer_10->Add(sizer_4, 1, wxEXPAND, 0);
+    sizer_10->Add(label_5, 0, wxALIGN_CENTER_HORIZONTAL | wxFIXED_MINSIZE, 1);
+    sizer_10->Add(elementDataTable, 1, wxEXPAND, 0);
+    sizer_10->Add(label_11, 0, wxALIGN_CENTER_HORIZONTAL, 0);
+
+    sizer_3->Add(ConfigurationChoice, 0, 0, 0);
+    panel_2->SetSizer(sizer_3);
+    sizer_11->Add(panel_2, 0, 0, 0);
+
+    sizer_13->Add(label_8, 0, wxALIGN_CENTER_VERTICAL, 0);
+    sizer_13->Add(WavelengthText, 0, wxEXPAND, 0);
+    sizer_12->Add(sizer_13, 0, wxEXPAND, 0);
+    sizer_18->Add(label_17, 0, wxEXPAND, 0);
+    sizer_18->Add(label_15, 0, 0, 0);
+    sizer_18->Add(label_16, 0, wxEXPAND, 0);
+    sizer_12->Add(sizer_18, 1, wxEXPAND, 0);
+    sizer_14->Add(label_9, 0, wxALIGN_CENTER_VERTICAL, 0);
+    sizer_14->Add(InnitialWXText, 0, wxALIGN_CENTER_VERTICAL, 0);
+    sizer_14->Add(InnitialWYText, 0, wxALIGN_CENTER_VERTICAL, 0);
+    sizer_12->Add(sizer_14, 2, wxEXPAND, 0);
+    sizer_15->Add(label_10, 0, wxALIGN_CENTER_VERTICAL, 0);
+    sizer_15->Add(InnitialRXText, 0, wxALIGN_CENTER_VERTICAL, 0);
+    sizer_15->Add(InnitialRYText, 0, wxALIGN_CENTER_VERTICAL, 0);
+    sizer_12->Add(sizer_15, 2, wxEXPAND, 0);
+    sizer_16->Add(label_2, 0, 0, 0);
+    grid_sizer_1->Add(textSystemMatrixAX, 0, 0, 0);
+    grid_sizer_1->Add(textSystemMatrixBX, 0, 0, 0);
+    grid_sizer_1->Add(textSystemMatrixCX, 0, 0, 0);
+    grid_sizer_1->Add(textSystemMatrixDX, 0, 0, 0);
+    sizer_16->Add(grid_sizer_1, 1, wxEXPAND, 0);
+    grid_sizer_3->Add(textSystemMatrixAY, 0, 0, 0);
+    grid_sizer_3->Add(textSystemMatrixBY, 0, 0, 0);
+    grid_sizer_3->Add(textSystemMatrixCY, 0, 0, 0);
+    grid_sizer_3->Add(textSystemMatrixDY, 0, 0, 0);
+    sizer_16->Add(grid_sizer_3, 1, wxEXPAND, 0);
+    sizer_12->Add(sizer_16, 3, wxEXPAND, 0);
+    sizer_11->Add(sizer_12, 1, wxEXPAND, 0);
+    sizer_10->Add(sizer_11, 1, 0, 0);
+    sizer_8->Add(sizer_10, 1, wxEXPAND, 0);
+    sizer_17->Add(sizer_8, 2, wxEXPAND, 0);
+
+    sizer_9->Add(label_12, 0, wxALIGN_CENTER_HORIZONTAL, 0);
+    sizer_9->Add(stabilityDiagramPanel, 2, wxEXPAND, 0);
+    grid_sizer_2->Add(label_6, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT, 0);
+    grid_sizer_2->Add(StabilityXChoice, 0, wxEXPAND, 0);
+    grid_sizer_2->Add(label_13, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT, 0);
+    grid_sizer_2->Add(StabilityXRange, 0, 0, 0);
+    grid_sizer_2->Add(label_7, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT, 0);
+    grid_sizer_2->Add(StabilityYChoice, 0, wxEXPAND, 0);
+    grid_sizer_2->Add(label_14, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT, 0);
+    grid_sizer_2->Add(StabilityYRange, 0, 0, 0);
+    sizer_9->Add(grid_sizer_2, 0, wxEXPAND, 0);
+    // Centring on top of wxEXPAND changes nothing in a vertical box sizer
+    // (the button spans the column either way), and the toolkit rejects that
+    // combination with an assertion, so only the expansion is asked for.
+    sizer_9->Add(generateStabilityButton, 0, wxEXPAND, 0);
+    sizer_17->Add(sizer_9, 3, wxEXPAND, 0);
+    sizer_2->Add(sizer_17, 2, wxEXPAND, 0);
+
+    SetSizer(sizer_2);
+    Layout();
+}
+
+// ---------------------------------------------------------------------------
+// Element list editing
+// ---------------------------------------------------------------------------
+
+void MainWindow::refreshElementList()
+{
+}
+
+void MainWindow::addElement(wxCommandEvent& /*event*/)
+{
+}
+
+void MainWindow::removeElement(wxCommandEvent& /*event*/)
+{
+}
+
+void MainWindow::elementSelected(wxCommandEvent& /*event*/)
+{
+}
+
+void MainWindow::elementUp(wxCommandEvent& /*event*/)
+{
+}
+
+void MainWindow::elementDown(wxCommandEvent& /*event*/)
+{
+}
+
+// ---------------------------------------------------------------------------
+// Element properties and cavity settings
+// ---------------------------------------------------------------------------
+
+void MainWindow::refreshElementDataTable()
+{
+}
+
+void MainWindow::elementDataChanged(wxGridEvent& /*event*/)
+{
+}
+
+void MainWindow::configurationChanged(wxCommandEvent& /*event*/)
+{
+}
+
+void MainWindow::checkWavelength(wxCommandEvent& /*event*/)
+{
+}
+
+void MainWindow::checkInitBeam(wxCommandEvent& /*event*/)
+{
+}
+
+// ---------------------------------------------------------------------------
+// Beam propagation plot
+// ---------------------------------------------------------------------------
+
+void MainWindow::testStability()
+{
+}
+
+void MainWindow::plotBeam()
+{
+}
+
+void MainWindow::rePlotBeam()
+{
+}
+
+void MainWindow::rePaint(wxPaintEvent& event)
+{
+    event.Skip();
+}
+
+// ---------------------------------------------------------------------------
+// Stability diagram view
+// ---------------------------------------------------------------------------
+
+void MainWindow::populateStabilityChoice()
+{
+}
+
+void MainWindow::reDrawStabilityDiagram()
+{
+}
+
+void MainWindow::calculateStabilityDiagram()
+{
+}
+
+void MainWindow::dirtyStabilityDiagram()
+{
+}
+
+void MainWindow::stabilityAxisSelected(wxCommandEvent& /*event*/)
+{
+}
+
+void MainWindow::generateStabilityDiagram(wxCommandEvent& /*event*/)
+{
+}
+
+void MainWindow::windowClicked(wxMouseEvent& /*event*/)
+{
+}
+
+// ---------------------------------------------------------------------------
+// Menu commands
+// ---------------------------------------------------------------------------
+
+void MainWindow::saveImage(wxCommandEvent& /*event*/)
+{
+}
+
+void MainWindow::saveData(wxCommandEvent& /*event*/)
+{
+}
+
+void MainWindow::saveSetup(wxCommandEvent& /*event*/)
+{
+}
+
+// Closing goes through the same close request as the frame's close box, so
+// the program ends the same way either way.
+void MainWindow::exitProgram(wxCommandEvent& /*event*/)
+{
+    Close();
+}
+
+void MainWindow::refreshPlots(wxCommandEvent& /*event*/)
+{
+}
+
+void MainWindow::preferences(wxCommandEvent& /*event*/)
+{
+}
+
+void MainWindow::manual(wxCommandEvent& /*event*/)
+{
+}
+
+void MainWindow::whatIsThis(wxCommandEvent& /*event*/)
+{
+}
+
+void MainWindow::about(wxCommandEvent& /*event*/)
+{
+}
+
+void MainWindow::writeBpath(wxCommandEvent& /*event*/)
+{
+}

@@ -1,0 +1,159 @@
+// The program's one top-level window: every control, the menu bar, the
+// sizer layout and the event wiring, plus the model objects the handlers
+// work on.
+#ifndef QUON_GUI_MAINWINDOW_H
+#define QUON_GUI_MAINWINDOW_H
+
+#include <wx/wx.h>
+#include <wx/grid.h>
+#include <wx/spinctrl.h>
+
+#include <vector>
+
+class BeamPath;
+class MatrixGenerator;
+class Propagation;
+class Stability;
+
+class MainWindow : public wxFrame {
+public:
+    // One selectable axis of the stability diagram: a parameter of an
+    // element of the beam path. (-1, -1) stands for no axis.
+    struct stabilityAxis {
+        int elementId;
+        int parameterId;
+
+        stabilityAxis() : elementId(-1), parameterId(-1) {}
+        stabilityAxis(int element, int parameter)
+            : elementId(element), parameterId(parameter) {}
+        stabilityAxis(const stabilityAxis& other) = default;
+        stabilityAxis& operator=(const stabilityAxis& other) = default;
+
+        bool operator==(const stabilityAxis& other) const
+        {
+            return elementId == other.elementId && parameterId == other.parameterId;
+        }
+    };
+
+    // The frame always gets the default frame style: the window relies on
+    // its resize border and close box, so `style` is ignored.
+    MainWindow(wxWindow* parent, int id, const wxString& title,
+               const wxPoint& pos = wxDefaultPosition,
+               const wxSize& size = wxDefaultSize,
+               long style = wxDEFAULT_FRAME_STYLE);
+    ~MainWindow() override;
+
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+private:
+    void set_properties();
+    void do_layout();
+
+    void refreshElementList();
+    void refreshElementDataTable();
+    void testStability();
+    void plotBeam();
+    void rePlotBeam();
+    void populateStabilityChoice();
+    void reDrawStabilityDiagram();
+    void calculateStabilityDiagram();
+    void dirtyStabilityDiagram();
+
+    // Model. Every pointer except CurrentMatrix owns its object and is null
+    // when absent.
+    // The initialisers only keep a handler that might fire while the
+    // controls are being created from seeing garbage; the constructor sets
+    // the real start values once the controls exist.
+    wxBitmap* StabilityDiagramBitmap = nullptr;
+    wxBitmap* BeamPlotBitmap = nullptr;
+    BeamPath* Path = nullptr;
+    MatrixGenerator* CurrentMatrix = nullptr;  // element shown in the table; owned by Path
+    Propagation* BeamPropagation = nullptr;
+    Stability* StabilityDiagram = nullptr;
+    bool writingElement = false;
+    bool stablePath = false;
+    bool degeneratePath = false;
+    bool populatingStability = false;
+    bool stabilityDiagramOutdated = false;
+    std::vector<stabilityAxis> stabilityAxesX;
+    std::vector<stabilityAxis> stabilityAxesY;
+    stabilityAxis stabilityXChoice;
+    stabilityAxis stabilityYChoice;
+
+protected:
+    wxMenuBar* frame_1_menubar;
+    wxStaticText* label_3;
+    wxPanel* beamPlotPanel;
+    wxStaticText* label_4;
+    wxListBox* elementList;
+    wxButton* AddButton;
+    wxButton* RemoveButton;
+    wxButton* UpButton;
+    wxButton* DownButton;
+    wxStaticText* label_5;
+    wxGrid* elementDataTable;
+    wxStaticText* label_11;
+    wxRadioBox* ConfigurationChoice;
+    wxPanel* panel_2;
+    wxStaticText* label_8;
+    wxTextCtrl* WavelengthText;
+    wxStaticText* label_17;
+    wxStaticText* label_15;
+    wxStaticText* label_16;
+    wxStaticText* label_9;
+    wxTextCtrl* InnitialWXText;
+    wxTextCtrl* InnitialWYText;
+    wxStaticText* label_10;
+    wxTextCtrl* InnitialRXText;
+    wxTextCtrl* InnitialRYText;
+    wxStaticText* label_2;
+    wxTextCtrl* textSystemMatrixAX;
+    wxTextCtrl* textSystemMatrixBX;
+    wxTextCtrl* textSystemMatrixCX;
+    wxTextCtrl* textSystemMatrixDX;
+    wxTextCtrl* textSystemMatrixAY;
+    wxTextCtrl* textSystemMatrixBY;
+    wxTextCtrl* textSystemMatrixCY;
+    wxTextCtrl* textSystemMatrixDY;
+    wxStaticText* label_12;
+    wxPanel* stabilityDiagramPanel;
+    wxStaticText* label_6;
+    wxChoice* StabilityXChoice;
+    wxStaticText* label_13;
+    wxSpinCtrl* StabilityXRange;
+    wxStaticText* label_7;
+    wxChoice* StabilityYChoice;
+    wxStaticText* label_14;
+    wxSpinCtrl* StabilityYRange;
+    wxButton* generateStabilityButton;
+
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    virtual void addElement(wxCommandEvent& event);
+    virtual void removeElement(wxCommandEvent& event);
+    virtual void elementSelected(wxCommandEvent& event);
+    virtual void elementDataChanged(wxGridEvent& event);
+    virtual void configurationChanged(wxCommandEvent& event);
+    virtual void stabilityAxisSelected(wxCommandEvent& event);
+    virtual void generateStabilityDiagram(wxCommandEvent& event);
+    virtual void saveImage(wxCommandEvent& event);
+    virtual void saveData(wxCommandEvent& event);
+    virtual void exitProgram(wxCommandEvent& event);
+    virtual void refreshPlots(wxCommandEvent& event);
+    virtual void preferences(wxCommandEvent& event);
+    virtual void manual(wxCommandEvent& event);
+    virtual void about(wxCommandEvent& event);
+    virtual void writeBpath(wxCommandEvent& event);
+    virtual void saveSetup(wxCommandEvent& event);
+    virtual void whatIsThis(wxCommandEvent& event);
+    virtual void checkWavelength(wxCommandEvent& event);
+    virtual void elementUp(wxCommandEvent& event);
+    virtual void elementDown(wxCommandEvent& event);
+    virtual void checkInitBeam(wxCommandEvent& event);
+    virtual void rePaint(wxPaintEvent& event);
+    virtual void windowClicked(wxMouseEvent& event);
+};
+
+#endif // QUON_GUI_MAINWINDOW_H
