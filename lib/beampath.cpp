@@ -224,8 +224,28 @@ double BeamPath::getPathLength() const
     return length;
 }
 
-void BeamPath::write(std::ostream&) const
+void BeamPath::write(std::ostream& os) const
 {
+    // The listing keeps the stream's number format, but its decimal point
+    // must not follow a user locale that the GUI process may have set.
+    const std::locale previous = os.imbue(std::locale::classic());
+    const char* word = c == open ? "Open" : c == cavity ? "Linear" : c == ring ? "Ring" : "";
+    os << "Beam Path Data: Configuration " << word << ".\n Elements:" << std::endl;
+    for (const auto& e : Matrix) {
+        if (!e)
+            continue;
+        os << "  " << e->getTypeString() << " \"" << e->getName() << "\"" << std::endl;
+        for (int j = 0;; ++j) {
+            const std::string name = e->getParameterName(j);
+            if (name.empty())
+                break;
+            os << "   " << name << ": ";
+            if (const double* value = e->getParameter(j))
+                os << *value;
+            os << std::endl;
+        }
+    }
+    os.imbue(previous);
 }
 
 void BeamPath::write() const
