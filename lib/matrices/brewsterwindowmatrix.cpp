@@ -32,11 +32,11 @@ GaussMatrix BrewsterWindowMatrix::generate(double x, Q::beamPlane_ plane)
     const double n = index;
     const double t = x;
     // Written as (wplane >= 0.5) rather than !(wplane < 0.5) so that a
-    // not-a-number selector names neither plane of incidence.
-    const bool incidencePlane = (wplane < 0.5 && plane == Q::x)
-                             || (wplane >= 0.5 && plane == Q::y);
+    // not-a-number selector selects neither plane: both then get the n^4 length.
+    const bool selectedPlane = (wplane < 0.5 && plane == Q::x)
+                            || (wplane >= 0.5 && plane == Q::y);
     double b;
-    if (incidencePlane)
+    if (selectedPlane)
         b = std::sqrt(n * n + 1.0) * t / (n * n);
     else
         b = std::sqrt(n * n + 1.0) * t / (n * n * n * n);

@@ -1,8 +1,10 @@
-// Plane-parallel plate of index n at Brewster's angle, thickness = the base
-// distance (mm, "Thickness"). In the plane of incidence it acts as free
-// propagation over t*sqrt(n*n+1)/(n*n), in the other plane over
-// t*sqrt(n*n+1)/(n*n*n*n). The plane of incidence is chosen by wplane:
-// below 0.5 the x plane, 0.5 and above the y plane.
+// Plane-parallel plate of index n at Brewster's angle; its thickness t is the
+// base distance (mm, "Thickness"). It acts as free propagation over a
+// shortened length that differs between the planes: t*sqrt(n*n+1)/(n*n) in
+// the plane chosen by the "Plane" selector (wplane below 0.5: x, 0.5 and
+// above: y) and t*sqrt(n*n+1)/(n*n*n*n) in the other plane. These are the
+// sagittal and the tangential effective lengths of a Brewster plate, so the
+// selector names the plane perpendicular to the plane of incidence.
 #ifndef QUON_LIB_MATRICES_BREWSTERWINDOWMATRIX_H
 #define QUON_LIB_MATRICES_BREWSTERWINDOWMATRIX_H
 
@@ -32,7 +34,7 @@ public:
 
 private:
     double index;  // refractive index of the plate
-    double wplane;  // plane of incidence selector: < 0.5 x, >= 0.5 y
+    double wplane;  // plane selector: < 0.5 x, >= 0.5 y
 };
 
 #endif // QUON_LIB_MATRICES_BREWSTERWINDOWMATRIX_H

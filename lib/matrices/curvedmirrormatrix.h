@@ -1,7 +1,9 @@
 // Curved mirror inside the path, treated in the unfolded path as a lens of
-// focal length f (mm; positive focuses). Tilt angles thetax, thetay (rad)
-// make the mirror astigmatic: the focal power in the plane of the angle is
-// multiplied by cos(own angle)/cos(other angle).
+// focal length f (mm; positive focuses). A tilt makes it astigmatic: thetay
+// is the rotation about the y axis (angle of incidence in the x plane),
+// giving the focal length f*cos(thetay) in x and f/cos(thetay) in y; thetax
+// acts likewise with the planes exchanged. Both tilts act at once. Plane
+// undefined gets the untilted power -1/f.
 #ifndef QUON_LIB_MATRICES_CURVEDMIRRORMATRIX_H
 #define QUON_LIB_MATRICES_CURVEDMIRRORMATRIX_H
 
