@@ -6,6 +6,7 @@
 #define QUON_LIB_STABILITY_H
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,11 @@ private:
 
     static constexpr unsigned char cellComputed = 1;
     static constexpr unsigned char cellStable = 2;
+
+    // The round trips of one sweep with the matrices of the elements that
+    // the swept parameters do not touch formed once; exists during generate.
+    struct Sweep;
+    std::unique_ptr<Sweep> sweep;
 
     std::size_t cells() const;
     void addSystem(int i, int j, BeamPath* path, Q::beamPlane_ plane);
