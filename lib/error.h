@@ -9,7 +9,8 @@
 
 class Error {
 public:
-    enum loggingMode {
+    // Fixed underlying type: report() ignores any other value, well defined.
+    enum loggingMode : int {
         save = 0,   // the log file 'file'
         stout = 1,  // standard output
         sterr = 2,  // standard error
