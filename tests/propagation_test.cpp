@@ -1,0 +1,427 @@
+// The beam sampler against closed forms of Gaussian beams. Lengths in mm,
+// wavelength 0.001 mm (1 um); the program's beam radius uses pi = 3.14.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <initializer_list>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib/beampath.h"
+#include "lib/matrixgenerator.h"
+#include "lib/propagation.h"
+#include "lib/q.h"
+
+namespace {
+
+constexpr double lambda = 0.001;
+constexpr double pi = 3.14;  // the program's own value in Q::w()
+
+MatrixGenerator* add(BeamPath& path, MatrixGenerator::type kind,
+                     std::initializer_list<std::pair<const char*, double>> parameters = {})
+{
+    MatrixGenerator* e = MatrixGenerator::generate(kind);
+    for (const auto& p : parameters)
+        *e->getParameter(std::string(p.first)) = p.second;
+    path << e;
+    return e;
+}
+
+Q beam(double re, double im)
+{
+    return Q(lambda, re, im);
+}
+
+std::string slurp(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool exists(const std::string& name)
+{
+    return std::ifstream(name).good();
+}
+
+class PropagationTest : public ::testing::Test {
+protected:
+    void SetUp() override { Q::setDefaultLambda(lambda); }
+    BeamPath path;
+    Propagation sampler;
+};
+
+TEST_F(PropagationTest, FreshOrReboundSamplerHasNoSamples)
+{
+    EXPECT_EQ(sampler.getBeamPath(), nullptr);
+    EXPECT_EQ(sampler.getStepSize(), 0.1);
+    path.setConfiguration(BeamPath::open);
+    add(path, MatrixGenerator::propagation, {{"d", 1.0}});
+    sampler.setBeamPath(&path);
+    sampler.run(beam(0, 100), beam(0, 100), Q::undefined);
+    ASSERT_GT(sampler.getSamples(), 0);
+    sampler.setBeamPath(&path);
+    EXPECT_EQ(sampler.getBeamPath(), &path);
+    EXPECT_EQ(sampler.getSamples(), 0);
+    EXPECT_EQ(sampler.getSamplez(0), 0.0);
+    EXPECT_TRUE(sampler.getSampleQ(0, Q::x) == Complex(0, 0));
+    EXPECT_EQ(sampler.minw(Q::x), -1);
+    EXPECT_EQ(sampler.maxwValue(Q::x), 0.0);
+}
+
+// Positions along open paths of propagation elements (with a thin lens where
+// noted): interior samples by repeated addition of the step while the
+// length is strictly greater, then the exit, and one sample per thin element
+// at its entrance position.
+TEST_F(PropagationTest, PositionsFollowTheSamplingRule)
+{
+    struct Case {
+        const char* situation;
+        std::vector<double> lengths;  // < 0: a thin lens of f = 100 mm
+        double step;
+        std::vector<double> positions;
+    };
+    const std::vector<Case> cases = {
+        {"no elements: the starting sample only", {}, 0.1, {0}},
+        {"2 mm at 0.5 mm", {2.0}, 0.5, {0, 0.5, 1.0, 1.5, 2.0}},
+        {"0.3 mm at the default step", {0.3}, 0.1, {0, 0.1, 0.2, 0.3}},
+        {"0.05 mm, shorter than the step: exit only", {0.05}, 0.1, {0, 0.05}},
+        {"exactly one step: exit only", {0.5}, 0.5, {0, 0.5}},
+        {"1 mm, lens, 1 mm at 0.5 mm", {1.0, -1, 1.0}, 0.5, {0, 0.5, 1.0, 1.0, 1.5, 2.0}},
+        {"negative length: exit only, going back", {-1.0}, 0.5, {0, -1.0}},
+        {"length 0", {0.0}, 0.1, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        BeamPath p;
+        p.setConfiguration(BeamPath::open);
+        for (double d : c.lengths)
+            if (d < 0 && d == -1 && c.lengths.size() > 1)
+                add(p, MatrixGenerator::lens, {{"f", 100.0}});
+            else
+                add(p, MatrixGenerator::propagation, {{"d", d}});
+        Propagation s;
+        s.setStepSize(c.step);
+        s.setBeamPath(&p);
+        s.run(beam(0, 100), beam(0, 200), Q::undefined);
+        ASSERT_EQ(s.getSamples(), static_cast<int>(c.positions.size()));
+        for (unsigned int k = 0; k < c.positions.size(); ++k)
+            EXPECT_NEAR(s.getSamplez(k), c.positions[k], 1e-12) << "position " << k;
+        EXPECT_EQ(s.getSamplez(static_cast<unsigned int>(c.positions.size())), 0.0);
+    }
+}
+
+TEST_F(PropagationTest, StepSizeIgnoresZeroNegativeAndNotANumber)
+{
+    for (double bad : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()}) {
+        sampler.setStepSize(0.25);
+        sampler.setStepSize(bad);
+        EXPECT_EQ(sampler.getStepSize(), 0.25) << bad;
+    }
+}
+
+// A free beam with its waist w0 = 0.5 mm at z = 0: zR = pi w0^2 / lambda =
+// 785 mm and w(z) = w0 sqrt(1 + (z/zR)^2), R(z) = z (1 + (zR/z)^2).
+TEST_F(PropagationTest, FreeBeamFollowsTheGaussianClosedForm)
+{
+    const double w0 = 0.5, zR = pi * w0 * w0 / lambda;
+    path.setConfiguration(BeamPath::open);
+    add(path, MatrixGenerator::propagation, {{"d", 100.0}});
+    sampler.setStepSize(0.5);
+    sampler.setBeamPath(&path);
+    sampler.run(beam(0, zR), beam(0, zR), Q::undefined);
+    ASSERT_EQ(sampler.getSamples(), 201);
+    for (unsigned int k : {0u, 50u, 100u, 199u, 200u}) {
+        const double z = 0.5 * k;
+        SCOPED_TRACE(z);
+        EXPECT_DOUBLE_EQ(sampler.getSamplez(k), z);
+        const double w = w0 * std::sqrt(1 + (z / zR) * (z / zR));
+        EXPECT_NEAR(sampler.getSampleQ(k, Q::x).w(), w, 1e-12);
+        EXPECT_NEAR(sampler.getSampleQ(k, Q::y).w(), w, 1e-12);
+        if (z > 0) {
+            EXPECT_NEAR(sampler.getSampleQ(k, Q::x).R(), z * (1 + (zR / z) * (zR / z)), 1e-6);
+        }
+    }
+    EXPECT_EQ(sampler.getSampleQ(0, Q::x).R(), -1.0);  // plane wavefront at the waist
+}
+
+// Two samples at the lens position: before and after the thin element, with
+// the same radius; the lookup by position finds the one before the lens.
+TEST_F(PropagationTest, ThinElementAddsOneSampleAtItsEntrance)
+{
+    path.setConfiguration(BeamPath::open);
+    add(path, MatrixGenerator::propagation, {{"d", 10.0}});
+    add(path, MatrixGenerator::lens, {{"f", 50.0}});
+    add(path, MatrixGenerator::propagation, {{"d", 10.0}});
+    sampler.setStepSize(0.5);
+    sampler.setBeamPath(&path);
+    sampler.run(beam(0, 300), beam(0, 300), Q::undefined);
+    ASSERT_EQ(sampler.getSamples(), 1 + 20 + 1 + 20);
+    EXPECT_EQ(sampler.getSamplez(20), 10.0);
+    EXPECT_EQ(sampler.getSamplez(21), 10.0);
+    const Q before = sampler.getSampleQ(20, Q::x), after = sampler.getSampleQ(21, Q::x);
+    EXPECT_DOUBLE_EQ(before.w(), after.w());
+    EXPECT_NE(before.R(), after.R());
+    // 1/R after = 1/R before - 1/f
+    EXPECT_NEAR(1 / after.R(), 1 / before.R() - 1 / 50.0, 1e-12);
+    const Q found = sampler.getSampleQ(10.0, Q::x);
+    EXPECT_EQ(found.Real(), before.Real());
+    EXPECT_EQ(found.Imag(), before.Imag());
+    EXPECT_EQ(sampler.getSampleQ(10.25, Q::x).Real(), sampler.getSampleQ(22, Q::x).Real());
+    EXPECT_TRUE(sampler.getSampleQ(20.5, Q::x) == Complex(0, 0));  // beyond the path
+    EXPECT_TRUE(sampler.getSampleQ(std::nan(""), Q::x) == Complex(0, 0));
+}
+
+// Plano-concave cavity [flat end mirror, d, curved end mirror ROC]: the
+// eigen beam has its waist on the flat mirror with zR^2 = d (ROC - d),
+// w0^2 = lambda zR / pi, and on the curved mirror w^2 = (lambda/pi) ROC
+// sqrt(d / (ROC - d)). The cavity is sampled one way.
+TEST_F(PropagationTest, LinearCavityStartsOnItsEigenBeamAndIsSampledOneWay)
+{
+    const double d = 100, roc = 400;
+    add(path, MatrixGenerator::flatEndMirror);
+    add(path, MatrixGenerator::propagation, {{"d", d}});
+    add(path, MatrixGenerator::curvedEndMirror, {{"ROC", roc}});
+    sampler.setBeamPath(&path);
+    sampler.run(path.systemMatrix(Q::x).q0(), path.systemMatrix(Q::y).q0(), Q::undefined);
+    const int n = sampler.getSamples();
+    ASSERT_GE(n, 1 + 1 + 1000 + 1);
+    ASSERT_LE(n, 1 + 1 + 1001 + 1);
+    EXPECT_EQ(sampler.getSamplez(static_cast<unsigned int>(n - 1)), d);
+    const double zR = std::sqrt(d * (roc - d));
+    EXPECT_NEAR(sampler.getSampleQ(0, Q::x).w(), std::sqrt(lambda * zR / pi), 1e-12);
+    EXPECT_NEAR(sampler.getSampleQ(static_cast<unsigned int>(n - 1), Q::y).w(),
+                std::sqrt(lambda / pi * roc * std::sqrt(d / (roc - d))), 1e-12);
+}
+
+// A ring with a tilted focusing mirror (astigmatic) started on the eigen
+// beam of each plane comes back to its start radius in both planes.
+TEST_F(PropagationTest, RingStartedOnItsEigenBeamReturnsToItsStartRadius)
+{
+    path.setConfiguration(BeamPath::ring);
+    add(path, MatrixGenerator::propagation, {{"d", 120.0}});
+    add(path, MatrixGenerator::curvedMirror, {{"f", 100.0}, {"thetax", 0.2}});
+    add(path, MatrixGenerator::propagation, {{"d", 80.0}});
+    add(path, MatrixGenerator::lens, {{"f", 150.0}});
+    ASSERT_TRUE(path.isStable(Q::undefined));
+    sampler.setBeamPath(&path);
+    sampler.run(path.systemMatrix(Q::x).q0(), path.systemMatrix(Q::y).q0(), Q::undefined);
+    const unsigned int last = static_cast<unsigned int>(sampler.getSamples() - 1);
+    EXPECT_EQ(sampler.getSamplez(last), 200.0);
+    for (Q::beamPlane_ p : {Q::x, Q::y}) {
+        SCOPED_TRACE(p);
+        const double w0 = sampler.getSampleQ(0u, p).w();
+        EXPECT_GT(w0, 0);
+        EXPECT_NEAR(sampler.getSampleQ(last, p).w(), w0, 1e-9 * w0);
+    }
+    EXPECT_NE(sampler.getSampleQ(0u, Q::x).w(), sampler.getSampleQ(0u, Q::y).w());
+}
+
+TEST_F(PropagationTest, RefusedRunsKeepThePreviousSamples)
+{
+    Propagation unbound;
+    unbound.run(beam(0, 100), beam(0, 100), Q::undefined);
+    EXPECT_EQ(unbound.getSamples(), 0);
+
+    // Linear cavity: stable at d = 100 (ROC 400), unstable at d = 500.
+    add(path, MatrixGenerator::flatEndMirror);
+    MatrixGenerator* gap = add(path, MatrixGenerator::propagation, {{"d", 100.0}});
+    add(path, MatrixGenerator::curvedEndMirror, {{"ROC", 400.0}});
+    sampler.setBeamPath(&path);
+    sampler.run(path.systemMatrix(Q::x).q0(), path.systemMatrix(Q::y).q0(), Q::undefined);
+    const int n = sampler.getSamples();
+    const Q lastX = sampler.getSampleQ(static_cast<unsigned int>(n - 1), Q::x);
+    *gap->getParameter(0) = 500.0;
+    for (Q::beamPlane_ p : {Q::undefined, Q::x, Q::y}) {
+        sampler.run(beam(0, 100), beam(0, 100), p);
+        ASSERT_EQ(sampler.getSamples(), n);
+        EXPECT_EQ(sampler.getSampleQ(static_cast<unsigned int>(n - 1), Q::x).Imag(), lastX.Imag());
+    }
+    // The same path declared open is sampled whatever its round trip.
+    path.setConfiguration(BeamPath::open);
+    sampler.run(beam(0, 100), beam(0, 100), Q::undefined);
+    EXPECT_EQ(sampler.getSamplez(static_cast<unsigned int>(sampler.getSamples() - 1)), 500.0);
+}
+
+// A cavity stable in y only: the folding mirror tilted by 0.5 rad in x
+// focuses with f/cos(0.5) = 57.0 mm in x and f cos(0.5) = 43.9 mm in y, and
+// with 100 mm and 50 mm arms to flat end mirrors the round trip has
+// A + D = -2.37 in x and -1.29 in y. The y run is sampled, a run of x or of
+// both planes is refused.
+TEST_F(PropagationTest, CavityIsJudgedInThePlanesThatAreRun)
+{
+    add(path, MatrixGenerator::flatEndMirror);
+    add(path, MatrixGenerator::propagation, {{"d", 100.0}});
+    add(path, MatrixGenerator::curvedMirror, {{"f", 50.0}, {"thetax", 0.5}});
+    add(path, MatrixGenerator::propagation, {{"d", 50.0}});
+    add(path, MatrixGenerator::flatEndMirror);
+    ASSERT_FALSE(path.isStable(Q::x));
+    ASSERT_TRUE(path.isStable(Q::y));
+    sampler.setBeamPath(&path);
+    const Q qy = path.systemMatrix(Q::y).q0();
+    sampler.run(Q(), qy, Q::x);
+    EXPECT_EQ(sampler.getSamples(), 0);
+    sampler.run(Q(), qy, Q::undefined);
+    EXPECT_EQ(sampler.getSamples(), 0);
+    sampler.run(Q(), qy, Q::y);
+    EXPECT_GT(sampler.getSamples(), 1500);
+    EXPECT_GT(sampler.getSampleQ(0u, Q::y).w(), 0);
+    EXPECT_TRUE(sampler.getSampleQ(0u, Q::x) == Complex(0, 0));
+    EXPECT_TRUE(sampler.getSampleQ(0u, Q::undefined) == Complex(0, 0));
+    EXPECT_TRUE(sampler.getSampleQ(5.0, Q::x) == Complex(0, 0));
+    EXPECT_EQ(sampler.minwValue(Q::undefined), 0.0);
+    EXPECT_EQ(sampler.maxwValue(Q::x), 0.0);
+    EXPECT_EQ(sampler.minw(Q::x), -1);
+    EXPECT_GT(sampler.minwValue(Q::y), 0.0);
+}
+
+// A beam converging to a waist of zR = 10 mm at z = 50 over 100 mm, sampled
+// every 0.5 mm (exact in binary, so sample k sits at z = k/2 and the real
+// part of q is exactly z - 50): the narrowest sample is the waist (k = 100);
+// z = 0 and z = 100 are equally wide and the lower index is kept; R is most
+// negative just before the waist and largest just after it (at the waist
+// R() returns its sentinel -1).
+TEST_F(PropagationTest, ExtremeSearchesFindTheWaistAndKeepTheLowerIndexOnTies)
+{
+    path.setConfiguration(BeamPath::open);
+    add(path, MatrixGenerator::propagation, {{"d", 100.0}});
+    sampler.setStepSize(0.5);
+    sampler.setBeamPath(&path);
+    sampler.run(beam(-50, 10), beam(-50, 20), Q::undefined);
+    struct Case {
+        const char* search;
+        int (Propagation::*f)(Q::beamPlane_);
+        int index;
+    };
+    for (const Case& c : {Case{"minw", &Propagation::minw, 100}, Case{"maxw", &Propagation::maxw, 0},
+                          Case{"minR", &Propagation::minR, 99}, Case{"maxR", &Propagation::maxR, 101}}) {
+        SCOPED_TRACE(c.search);
+        EXPECT_EQ((sampler.*c.f)(Q::x), c.index);
+        EXPECT_EQ((sampler.*c.f)(Q::y), c.index);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ((sampler.*c.f)(Q::undefined), c.index);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  std::string("WARNING: plane==Q::undefined in Propagation::") + c.search + "\n");
+    }
+    // w0^2 = lambda zR / pi; at 50 mm from the waist w^2 = w0^2 (1 + (50/zR)^2).
+    const double w0x = std::sqrt(lambda * 10 / pi), w0y = std::sqrt(lambda * 20 / pi);
+    EXPECT_NEAR(sampler.minwValue(Q::x), w0x, 1e-12);
+    EXPECT_NEAR(sampler.minwValue(Q::y), w0y, 1e-12);
+    EXPECT_NEAR(sampler.maxwValue(Q::x), w0x * std::sqrt(1 + 25.0), 1e-12);
+    EXPECT_NEAR(sampler.maxwValue(Q::y), w0y * std::sqrt(1 + 6.25), 1e-12);
+    EXPECT_NEAR(sampler.minRValue(Q::x), -(0.25 + 100) / 0.5, 1e-9);
+    EXPECT_NEAR(sampler.maxRValue(Q::y), (0.25 + 400) / 0.5, 1e-9);
+    // Over both planes, without a warning line.
+    testing::internal::CaptureStdout();
+    EXPECT_NEAR(sampler.minwValue(Q::undefined), w0x, 1e-12);
+    EXPECT_NEAR(sampler.maxwValue(Q::undefined), w0x * std::sqrt(26.0), 1e-12);
+    EXPECT_NEAR(sampler.minRValue(Q::undefined), -(0.25 + 400) / 0.5, 1e-9);
+    EXPECT_NEAR(sampler.maxRValue(Q::undefined), (0.25 + 400) / 0.5, 1e-9);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// An element typed "inf" or 1e12 mm long used to make the stepping run
+// forever or exhaust memory. Infinite elements get no interior samples; a
+// run that would exceed maxSamples positions steps its longest elements
+// with a larger step and stays within the bound.
+TEST_F(PropagationTest, HugeAndInfiniteElementsEndInABoundedRun)
+{
+    path.setConfiguration(BeamPath::open);
+    add(path, MatrixGenerator::propagation, {{"d", 1.0}});
+    MatrixGenerator* huge = add(path, MatrixGenerator::propagation,
+                                {{"d", std::numeric_limits<double>::infinity()}});
+    sampler.setStepSize(0.25);
+    sampler.setBeamPath(&path);
+    sampler.run(beam(0, 100), beam(0, 100), Q::x);
+    ASSERT_EQ(sampler.getSamples(), 1 + 4 + 1);
+    EXPECT_EQ(sampler.getSamplez(5), std::numeric_limits<double>::infinity());
+
+    *huge->getParameter(0) = 1e12;
+    sampler.run(beam(0, 100), beam(0, 100), Q::x);
+    const int n = sampler.getSamples();
+    EXPECT_LE(static_cast<std::size_t>(n), Propagation::maxSamples);
+    EXPECT_GE(static_cast<std::size_t>(n), Propagation::maxSamples - 10);
+    // The short element keeps its step; the huge one takes what is left.
+    for (unsigned int k = 0; k <= 4; ++k)
+        EXPECT_EQ(sampler.getSamplez(k), 0.25 * k);
+    const double step = sampler.getSamplez(6) - sampler.getSamplez(5);
+    const double expected = 1e12 / static_cast<double>(Propagation::maxSamples);
+    EXPECT_NEAR(step, expected, 1e-5 * expected);
+    EXPECT_EQ(sampler.getSamplez(static_cast<unsigned int>(n - 1)), 1e12 + 1.0);
+    EXPECT_GT(sampler.getSampleQ(static_cast<unsigned int>(n - 1), Q::x).w(), 0);
+
+    // A step so small that adding it no longer changes the position.
+    *huge->getParameter(0) = 1.0;
+    sampler.setStepSize(1e-300);
+    sampler.run(beam(0, 100), beam(0, 100), Q::x);
+    EXPECT_LE(static_cast<std::size_t>(sampler.getSamples()), Propagation::maxSamples);
+    EXPECT_EQ(sampler.getSamplez(static_cast<unsigned int>(sampler.getSamples() - 1)), 2.0);
+
+    *huge->getParameter(0) = std::nan("");
+    sampler.setStepSize(0.25);
+    sampler.run(beam(0, 100), beam(0, 100), Q::x);
+    EXPECT_EQ(sampler.getSamples(), 1 + 4 + 1);
+}
+
+// Both sides of the bound, with a 1 mm step (exact in binary): a path of
+// exactly maxSamples positions is sampled as always, one more millimetre
+// makes the step grow just enough to stay within the bound.
+TEST_F(PropagationTest, RunAtTheBoundIsExactAndBeyondItTheStepGrowsJustEnough)
+{
+    const double bound = static_cast<double>(Propagation::maxSamples);
+    path.setConfiguration(BeamPath::open);
+    MatrixGenerator* gap = add(path, MatrixGenerator::propagation, {{"d", bound - 1}});
+    sampler.setStepSize(1.0);
+    sampler.setBeamPath(&path);
+    sampler.run(beam(0, 100), beam(0, 100), Q::x);
+    ASSERT_EQ(static_cast<std::size_t>(sampler.getSamples()), Propagation::maxSamples);
+    for (unsigned int k : {0u, 1u, 2u, 1000u, static_cast<unsigned int>(bound - 2), static_cast<unsigned int>(bound - 1)})
+        EXPECT_EQ(sampler.getSamplez(k), static_cast<double>(k));
+
+    *gap->getParameter(0) = bound;
+    sampler.run(beam(0, 100), beam(0, 100), Q::x);
+    const int n = sampler.getSamples();
+    EXPECT_LE(static_cast<std::size_t>(n), Propagation::maxSamples);
+    EXPECT_GE(static_cast<std::size_t>(n), Propagation::maxSamples - 1);
+    const double step = sampler.getSamplez(1);
+    EXPECT_GT(step, 1.0);
+    EXPECT_LT(step, 1.0 + 2.0 / bound);
+    EXPECT_EQ(sampler.getSamplez(static_cast<unsigned int>(n - 1)), bound);
+}
+
+TEST_F(PropagationTest, PlotDataFileHoldsOneRowPerSample)
+{
+    path.setConfiguration(BeamPath::open);
+    add(path, MatrixGenerator::propagation, {{"d", 0.3}});
+    const std::string name = testing::TempDir() + "propagation_plot.dat";
+    std::remove(name.c_str());
+    sampler.setBeamPath(&path);
+    sampler.writedata(name);
+    EXPECT_FALSE(exists(name)) << "no samples, no file";
+
+    // w = sqrt((a^2 + b^2) lambda / b / pi), R = (a^2 + b^2) / a, -1 at a = 0.
+    sampler.run(beam(0, 3.14), beam(0, 6.28), Q::undefined);
+    sampler.writedata(name);
+    EXPECT_EQ(slurp(name),
+              "0\t0.0316228\t-1\t0.0447214\t-1\t\n"
+              "0.1\t0.0316388\t98.696\t0.044727\t394.484\t\n"
+              "0.2\t0.0316869\t49.498\t0.044744\t197.392\t\n"
+              "0.3\t0.0317668\t33.1653\t0.0447724\t131.761\t\n");
+
+    sampler.run(beam(0, 3.14), beam(0, 6.28), Q::x);
+    sampler.writedata(name);
+    EXPECT_EQ(slurp(name),
+              "0\t0.0316228\t-1\t0\t0\t\n"
+              "0.1\t0.0316388\t98.696\t0\t0\t\n"
+              "0.2\t0.0316869\t49.498\t0\t0\t\n"
+              "0.3\t0.0317668\t33.1653\t0\t0\t\n");
+    std::remove(name.c_str());
+}
+
+} // namespace
