@@ -1,4 +1,3 @@
-// Part 1.1: Complex numbers.
 #include "lib/complex.h"
 
 #include <cmath>

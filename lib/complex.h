@@ -1,4 +1,3 @@
-// Part 1.1: Complex numbers.
 // The system's own complex-number value type. Several operations use the
 // system's rounded values of pi (see complex.cpp); they are part of the
 // behaviour. Nothing is checked and nothing throws: degenerate operands

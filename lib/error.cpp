@@ -1,4 +1,3 @@
-// Part 1.4: Diagnostic reporting.
 #include "lib/error.h"
 
 #include <iostream>

@@ -1,4 +1,3 @@
-// Part 1.4: Diagnostic reporting.
 // Reporting base class with a process-wide destination, a severity threshold
 // and an optional log file. Has no per-object data.
 #ifndef QUON_LIB_ERROR_H

@@ -1,4 +1,3 @@
-// Part 1.2: Ray-transfer matrix.
 #include "lib/gaussmatrix.h"
 
 #include <cmath>

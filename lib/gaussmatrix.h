@@ -1,4 +1,3 @@
-// Part 1.2: Ray-transfer matrix.
 // 2x2 ABCD matrix with the path length it spans and the refractive-index
 // ratio across it. Plain value type; the determinant is never checked.
 #ifndef QUON_LIB_GAUSSMATRIX_H

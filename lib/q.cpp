@@ -1,4 +1,3 @@
-// Part 1.3: Gaussian beam parameter.
 #include "lib/q.h"
 
 #include <cmath>

@@ -1,4 +1,3 @@
-// Part 1.3: Gaussian beam parameter.
 // q = z + i*zR (not 1/q) with the vacuum wavelength and the refractive index
 // at the point of evaluation; all lengths in millimetres. Holds the
 // process-wide default wavelength and declares the plane selector.

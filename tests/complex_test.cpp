@@ -1,5 +1,5 @@
-// Part 1.1: Complex numbers. Expected values are worked by hand from the
-// formulas of the Part, with the system's rounded pi (3.1415926535).
+// Complex numbers. Expected values are worked by hand from the defining
+// formulas, with the system's rounded pi (3.1415926535).
 #include "lib/complex.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-// Part 1.4: Diagnostic reporting. The static state is shared by the process,
+// Diagnostic reporting. The static state is shared by the process,
 // so every test restores the initial mode and threshold.
 #include "lib/error.h"
 

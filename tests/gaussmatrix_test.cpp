@@ -1,4 +1,4 @@
-// Part 1.2: Ray-transfer matrix. Physical cases are worked by hand: free
+// Ray-transfer matrix. Physical cases are worked by hand: free
 // space P(d) = (1, d, 0, 1), a mirror of radius R = (1, 0, -2/R, 1).
 #include "lib/gaussmatrix.h"
 
@@ -183,7 +183,7 @@ TEST_F(GaussMatrixTest, EigenBeamAtTheStabilityEdgeIsReal)
     const Q q = GaussMatrix(1.5, 1.0, -0.25, 0.5, 0.0).q0();
     EXPECT_DOUBLE_EQ(q.Real(), -2.0);
     EXPECT_EQ(q.Imag(), 0.0);
-    EXPECT_EQ(q.w(), -1.0);  // sentinel of Part 1.3
+    EXPECT_EQ(q.w(), -1.0);  // sentinel for a real parameter
 }
 
 TEST_F(GaussMatrixTest, EigenBeamOfDegenerateMatricesIsNotFinite)

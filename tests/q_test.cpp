@@ -1,4 +1,4 @@
-// Part 1.3: Gaussian beam parameter. q = z + i z_R, lengths in mm, pi = 3.14.
+// Gaussian beam parameter. q = z + i z_R, lengths in mm, pi = 3.14.
 // With lambda = 0.001 mm and n = 1, q = 0 + 3.14i has w = sqrt(lambda).
 #include "lib/q.h"
 
