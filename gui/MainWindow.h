@@ -47,6 +47,9 @@ public:
     MainWindow& operator=(const MainWindow&) = delete;
 
 private:
+    // GUI tests read the model behind the controls through this class only.
+    friend class MainWindowTestAccess;
+
     void set_properties();
     void do_layout();
 
