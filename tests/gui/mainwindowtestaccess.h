@@ -1,0 +1,47 @@
+// Reads and writes the model behind the main window's controls. The window
+// declares this class its friend; tests go through these accessors only, so
+// the window's private members stay private to everything else.
+#ifndef QUON_TESTS_GUI_MAINWINDOWTESTACCESS_H
+#define QUON_TESTS_GUI_MAINWINDOWTESTACCESS_H
+
+#include "gui/MainWindow.h"
+
+#include <vector>
+
+class MainWindowTestAccess {
+public:
+    static BeamPath*& Path(MainWindow& w) { return w.Path; }
+    static MatrixGenerator*& CurrentMatrix(MainWindow& w) { return w.CurrentMatrix; }
+    static Propagation*& BeamPropagation(MainWindow& w) { return w.BeamPropagation; }
+    static Stability*& StabilityDiagram(MainWindow& w) { return w.StabilityDiagram; }
+    static wxBitmap*& StabilityDiagramBitmap(MainWindow& w) { return w.StabilityDiagramBitmap; }
+    static wxBitmap*& BeamPlotBitmap(MainWindow& w) { return w.BeamPlotBitmap; }
+    static bool& writingElement(MainWindow& w) { return w.writingElement; }
+    static bool& stablePath(MainWindow& w) { return w.stablePath; }
+    static bool& degeneratePath(MainWindow& w) { return w.degeneratePath; }
+    static bool& populatingStability(MainWindow& w) { return w.populatingStability; }
+    static bool& stabilityDiagramOutdated(MainWindow& w) { return w.stabilityDiagramOutdated; }
+    static std::vector<MainWindow::stabilityAxis>& stabilityAxesX(MainWindow& w)
+    {
+        return w.stabilityAxesX;
+    }
+    static std::vector<MainWindow::stabilityAxis>& stabilityAxesY(MainWindow& w)
+    {
+        return w.stabilityAxesY;
+    }
+    static MainWindow::stabilityAxis& stabilityXChoice(MainWindow& w) { return w.stabilityXChoice; }
+    static MainWindow::stabilityAxis& stabilityYChoice(MainWindow& w) { return w.stabilityYChoice; }
+
+    // The window's private steps, for tests that need one of them alone.
+    static void refreshElementList(MainWindow& w) { w.refreshElementList(); }
+    static void refreshElementDataTable(MainWindow& w) { w.refreshElementDataTable(); }
+    static void testStability(MainWindow& w) { w.testStability(); }
+    static void plotBeam(MainWindow& w) { w.plotBeam(); }
+    static void rePlotBeam(MainWindow& w) { w.rePlotBeam(); }
+    static void populateStabilityChoice(MainWindow& w) { w.populateStabilityChoice(); }
+    static void reDrawStabilityDiagram(MainWindow& w) { w.reDrawStabilityDiagram(); }
+    static void calculateStabilityDiagram(MainWindow& w) { w.calculateStabilityDiagram(); }
+    static void dirtyStabilityDiagram(MainWindow& w) { w.dirtyStabilityDiagram(); }
+};
+
+#endif  // QUON_TESTS_GUI_MAINWINDOWTESTACCESS_H
