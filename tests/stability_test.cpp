@@ -1,0 +1,320 @@
+// The stability map against cavities whose stable region is known in closed
+// form, and against the beam path's own judgement of each grid point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <initializer_list>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib/beampath.h"
+#include "lib/matrixgenerator.h"
+#include "lib/stability.h"
+
+namespace {
+
+MatrixGenerator* add(BeamPath& path, MatrixGenerator::type kind,
+                     std::initializer_list<std::pair<const char*, double>> parameters = {})
+{
+    MatrixGenerator* e = MatrixGenerator::generate(kind);
+    for (const auto& p : parameters)
+        *e->getParameter(std::string(p.first)) = p.second;
+    path << e;
+    return e;
+}
+
+double* parameter(BeamPath& path, int element, int index)
+{
+    return path.getElement(static_cast<unsigned int>(element))->getParameter(index);
+}
+
+std::string slurp(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool exists(const std::string& name)
+{
+    return std::ifstream(name).good();
+}
+
+// Linear cavity [flat end mirror, d, curved end mirror ROC]: the round trip
+// has A + D = 2 - 4 d/ROC, stable exactly for 0 <= d <= ROC (ROC > 0).
+std::unique_ptr<BeamPath> planoConcave(double d, double roc)
+{
+    std::unique_ptr<BeamPath> path(new BeamPath());
+    add(*path, MatrixGenerator::flatEndMirror);
+    add(*path, MatrixGenerator::propagation, {{"d", d}});
+    add(*path, MatrixGenerator::curvedEndMirror, {{"ROC", roc}});
+    return path;
+}
+
+// What the beam path itself says at every grid point, the parameter values
+// formed as the map forms them (repeated addition from the lower end).
+// A null x parameter sweeps only y.
+std::vector<bool> pathJudgement(BeamPath& path, double* px, double* py, double rangex,
+                                double rangey, int nx, int ny, Q::beamPlane_ plane)
+{
+    double dummy = 0;
+    if (px == nullptr)
+        px = &dummy;
+    const double ox = *px, oy = *py, sx = rangex / nx, sy = rangey / ny;
+    std::vector<bool> marks;
+    *px = ox - nx * sx / 2;
+    for (int i = 0; i < nx; ++i) {
+        *py = oy - ny * sy / 2;
+        for (int j = 0; j < ny; ++j) {
+            marks.push_back(path.isStable(plane));
+            *py = *py + sy;
+        }
+        *px = *px + sx;
+    }
+    *px = ox;
+    *py = oy;
+    return marks;
+}
+
+TEST(Stability, NewMapComputesNothingBeforeSet)
+{
+    Stability map(300, 300);
+    map.generate(Q::undefined);
+    EXPECT_FALSE(map.getResult(0.5, 0.5));
+    EXPECT_FALSE(map.writeData(testing::TempDir() + "never.dat"));
+    for (double t : {0.0, 0.25, 1.0})
+        EXPECT_NEAR(map.getXValue(t), t - 1, 1e-15) << t;
+    EXPECT_EQ(map.getErrorMessage(), "");
+    EXPECT_EQ(map.getPlane(), Q::undefined);
+}
+
+TEST(Stability, ValuesAtFractionsSpanTheRangesAroundTheCurrentValues)
+{
+    std::unique_ptr<BeamPath> path = planoConcave(100, 50);
+    Stability map(300, 300);
+    map.set(parameter(*path, 1, 0), parameter(*path, 2, 0), 10, 20, path.get());
+    EXPECT_DOUBLE_EQ(map.getXValue(0), 95);
+    EXPECT_DOUBLE_EQ(map.getXValue(1), 105);
+    EXPECT_DOUBLE_EQ(map.getXValue(0.5), 100);
+    EXPECT_DOUBLE_EQ(map.getYValue(0), 40);
+    EXPECT_DOUBLE_EQ(map.getYValue(0.5), 50);
+}
+
+// d from 79.95 in steps of 4.07, ROC from 81.95 in steps of 4.07: the point
+// (i, j) is stable exactly when d <= ROC, that is when i <= j. The centres
+// are not reached again by adding the steps, yet both parameters end
+// exactly where they started.
+TEST(Stability, PlanoConcaveMarksAndExactRestore)
+{
+    std::unique_ptr<BeamPath> path = planoConcave(100.3, 102.3);
+    double* d = parameter(*path, 1, 0);
+    double* roc = parameter(*path, 2, 0);
+    Stability map(10, 10);
+    map.set(d, roc, 40.7, 40.7, path.get());
+    map.generate(Q::undefined);
+    EXPECT_EQ(*d, 100.3);
+    EXPECT_EQ(*roc, 102.3);
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j)
+            EXPECT_EQ(map.getResult(i, j), i <= j) << i << ", " << j;
+
+    // Fractions pick columns t*(n-1), truncated; outside [0, 1] is false.
+    EXPECT_TRUE(map.getResult(0.0, 0.0));     // [0][0]
+    EXPECT_TRUE(map.getResult(1.0, 1.0));     // [9][9]
+    EXPECT_FALSE(map.getResult(1.0, 0.0));    // [9][0]
+    EXPECT_TRUE(map.getResult(0.2, 0.25));    // [1][2]
+    EXPECT_FALSE(map.getResult(0.25, 0.2));   // [2][1]
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (auto t : {std::make_pair(1 + 1e-12, 1.0), std::make_pair(0.0, -1e-12),
+                   std::make_pair(nan, 0.5), std::make_pair(0.5, nan)})
+        EXPECT_FALSE(map.getResult(t.first, t.second)) << t.first << ", " << t.second;
+    EXPECT_FALSE(map.getResult(10, 0));
+    EXPECT_FALSE(map.getResult(0, -1));
+
+    // Cells are computed once: the same map on a path judged differently
+    // (open: stable for d <= 2 ROC) keeps its marks.
+    path->setConfiguration(BeamPath::open);
+    map.generate(Q::undefined);
+    EXPECT_FALSE(map.getResult(9, 0));
+    EXPECT_TRUE(map.getResult(0, 0));
+
+    map.reset();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(map.getResult(i, i));
+    const std::string name = testing::TempDir() + "stability_reset.dat";
+    std::remove(name.c_str());
+    EXPECT_FALSE(map.writeData(name));
+    EXPECT_FALSE(exists(name));
+}
+
+TEST(Stability, ZeroRangeEvaluatesTheCentreEverywhere)
+{
+    for (double roc : {150.0, 50.0}) {
+        std::unique_ptr<BeamPath> path = planoConcave(100, roc);
+        Stability map(4, 3);
+        map.set(parameter(*path, 1, 0), parameter(*path, 2, 0), 0, 0, path.get());
+        map.generate(Q::undefined);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 3; ++j)
+                EXPECT_EQ(map.getResult(i, j), roc > 100) << roc;
+    }
+}
+
+// d = 85, 95, 105 and ROC = 90, 100: stable where d <= ROC. Rows come x
+// outer, y inner, each value followed by a tab.
+TEST(Stability, DataFileListsStablePointsInColumnOrder)
+{
+    const std::string name = testing::TempDir() + "stability_map.dat";
+    std::unique_ptr<BeamPath> path = planoConcave(100, 100);
+    Stability map(3, 2);
+    map.set(parameter(*path, 1, 0), parameter(*path, 2, 0), 30, 20, path.get());
+    map.generate(Q::undefined);
+    EXPECT_TRUE(map.writeData(name));
+    EXPECT_EQ(slurp(name), "85\t90\t\n85\t100\t\n95\t100\t\n");
+
+    // A convex end mirror: nothing is stable, the file is empty.
+    std::unique_ptr<BeamPath> convex = planoConcave(100, -100);
+    Stability none(3, 2);
+    none.set(parameter(*convex, 1, 0), parameter(*convex, 2, 0), 30, 20, convex.get());
+    none.generate(Q::undefined);
+    EXPECT_TRUE(none.writeData(name));
+    EXPECT_EQ(slurp(name), "");
+    std::remove(name.c_str());
+}
+
+// The folding mirror tilted by 0.5 rad in x focuses with f/cos(0.5) in x
+// and f cos(0.5) in y, so the cavity [flat, d, mirror f, 50 mm, flat] has
+// grid points stable in one plane only. The map asked for both planes marks
+// them unstable, as the beam plot (BeamPath::isStable(undefined)) does; a
+// map of one plane judges that plane alone. A curved interface in the path
+// keeps quiet: no plane 'undefined' reaches the elements.
+TEST(Stability, AstigmaticCavityIsStableWhereBothPlanesAre)
+{
+    BeamPath path;
+    add(path, MatrixGenerator::flatEndMirror);
+    add(path, MatrixGenerator::propagation, {{"d", 100.0}});
+    add(path, MatrixGenerator::curvedMirror, {{"f", 50.0}, {"thetax", 0.5}});
+    add(path, MatrixGenerator::curvedInterface);
+    add(path, MatrixGenerator::propagation, {{"d", 50.0}});
+    add(path, MatrixGenerator::flatEndMirror);
+    const int n = 40;
+    BeamPath reference(path);
+    std::vector<bool> x = pathJudgement(reference, parameter(reference, 1, 0), parameter(reference, 2, 0), 60, 40, n, n, Q::x);
+    std::vector<bool> y = pathJudgement(reference, parameter(reference, 1, 0), parameter(reference, 2, 0), 60, 40, n, n, Q::y);
+    int xOnly = 0, yOnly = 0, both = 0;
+    for (int k = 0; k < n * n; ++k) {
+        xOnly += x[k] && !y[k];
+        yOnly += y[k] && !x[k];
+        both += x[k] && y[k];
+    }
+    ASSERT_GT(xOnly, 0);
+    ASSERT_GT(yOnly, 0);
+    ASSERT_GT(both, 0);
+
+    for (Q::beamPlane_ plane : {Q::undefined, Q::x, Q::y}) {
+        SCOPED_TRACE(plane);
+        BeamPath copy(path);
+        Stability map(n, n);
+        map.set(parameter(copy, 1, 0), parameter(copy, 2, 0), 60, 40, &copy);
+        testing::internal::CaptureStdout();
+        map.generate(plane);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        int mismatches = 0;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const int k = i * n + j;
+                const bool expected = plane == Q::x ? x[k] : plane == Q::y ? y[k] : x[k] && y[k];
+                mismatches += map.getResult(i, j) != expected;
+            }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
+// Marks agree with the beam path's own judgement for every configuration,
+// both parameters in one element, and an x value that belongs to no element.
+TEST(Stability, MarksAgreeWithThePathAtEveryGridPoint)
+{
+    struct Case {
+        const char* situation;
+        BeamPath::configuration c;
+        int ex, px, ey, py;  // element and parameter index; ex < 0: not in the path
+        double rangex, rangey;
+    };
+    const std::vector<Case> cases = {
+        {"linear, d and f", BeamPath::cavity, 1, 0, 2, 0, 100, 100},
+        {"linear, plate thickness and end mirror ROC", BeamPath::cavity, 4, 2, 6, 0, 20, 398},
+        {"linear, f and tilt of the same mirror", BeamPath::cavity, 2, 0, 2, 1, 60, 1.0},
+        {"linear, last gap and first gap", BeamPath::cavity, 5, 0, 1, 0, 80, 120},
+        {"ring, d and f", BeamPath::ring, 1, 0, 2, 0, 400, 150},
+        {"open, d and ROC", BeamPath::open, 3, 0, 6, 0, 50, 400},
+        {"x value outside the path", BeamPath::cavity, -1, 0, 6, 0, 10, 398},
+    };
+    const int n = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        // The reference cavity of the benchmarks.
+        BeamPath path;
+        add(path, MatrixGenerator::flatEndMirror);
+        add(path, MatrixGenerator::propagation, {{"d", 100.0}});
+        add(path, MatrixGenerator::curvedMirror, {{"f", 75.0}, {"thetax", 0.1}});
+        add(path, MatrixGenerator::propagation, {{"d", 60.0}});
+        add(path, MatrixGenerator::brewsterWindow, {{"Index", 1.5}, {"Plane", 0.0}, {"Thickness", 5.0}});
+        add(path, MatrixGenerator::propagation, {{"d", 40.0}});
+        add(path, MatrixGenerator::curvedEndMirror, {{"ROC", 200.0}});
+        path.setConfiguration(c.c);
+        BeamPath reference(path);
+        double outside = 3;
+        for (Q::beamPlane_ plane : {Q::undefined, Q::x, Q::y}) {
+            SCOPED_TRACE(plane);
+            const std::vector<bool> expected = pathJudgement(
+                reference, c.ex < 0 ? nullptr : parameter(reference, c.ex, c.px),
+                parameter(reference, c.ey, c.py), c.rangex, c.rangey, n, n, plane);
+            Stability map(n, n);
+            map.set(c.ex < 0 ? &outside : parameter(path, c.ex, c.px), parameter(path, c.ey, c.py),
+                    c.rangex, c.rangey, &path);
+            map.generate(plane);
+            int mismatches = 0, stable = 0;
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) {
+                    mismatches += map.getResult(i, j) != expected[static_cast<std::size_t>(i * n + j)];
+                    stable += map.getResult(i, j);
+                }
+            EXPECT_EQ(mismatches, 0);
+            EXPECT_GT(stable, 0);
+            EXPECT_LT(stable, n * n);
+        }
+        EXPECT_EQ(outside, 3);
+    }
+}
+
+TEST(Stability, DegenerateGridsAndRangesEndInADefinedState)
+{
+    std::unique_ptr<BeamPath> path = planoConcave(100, 150);
+    double* d = parameter(*path, 1, 0);
+    double* roc = parameter(*path, 2, 0);
+    struct Case {
+        int nx, ny;
+        double rangex, rangey;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Case& c : {Case{0, 0, 10, 10}, Case{-3, 5, 10, 10}, Case{1 << 20, 1 << 20, 10, 10},
+                          Case{5, 5, inf, 10}, Case{5, 5, std::nan(""), -10}}) {
+        SCOPED_TRACE(c.nx);
+        Stability map(c.nx, c.ny);
+        map.set(d, roc, c.rangex, c.rangey, path.get());
+        map.generate(Q::undefined);
+        EXPECT_EQ(*d, 100);
+        EXPECT_EQ(*roc, 150);
+        EXPECT_FALSE(map.getResult(0.5, 0.5));
+        EXPECT_FALSE(map.getResult(0, 0));
+    }
+}
+
+} // namespace
