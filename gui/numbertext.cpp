@@ -1,6 +1,8 @@
 #include "gui/numbertext.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
@@ -44,10 +46,16 @@ bool parseWholeNumber(const std::string& text, double& value)
 {
     const char* begin = text.c_str();
     char* end = nullptr;
+    errno = 0;
     const double parsed = strtod_l(begin, &end, cLocale());
     // A NUL inside the string would end the conversion early; such a text
     // is not a number as a whole.
     if (end == begin || end != begin + text.size()) {
+        return false;
+    }
+    // A number too large for a double ("1e999") is out of range, not
+    // infinity; a typed "inf" sets no error and stays a number.
+    if (errno == ERANGE && std::isinf(parsed)) {
         return false;
     }
     value = parsed;

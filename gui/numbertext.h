@@ -22,8 +22,8 @@ std::string formatFixed(double value);
 double parseLeadingNumber(const std::string& text);
 
 // True, with the number in `value`, when all of `text` forms one number as
-// above (leading white space allowed, nothing after the number). `value` is
-// left alone otherwise.
+// above (leading white space allowed, nothing after the number) whose
+// magnitude a double can hold. `value` is left alone otherwise.
 bool parseWholeNumber(const std::string& text, double& value);
 
 }  // namespace numbertext
