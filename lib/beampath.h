@@ -25,7 +25,9 @@
 
 class BeamPath : private Error {
 public:
-    enum configuration {
+    // Fixed underlying type: any int converted from a user choice is a valid
+    // value, and systemMatrix reports the ones that are not a configuration.
+    enum configuration : int {
         open = 0,    // a beam enters at element 0 and leaves after the last
         cavity = 1,  // linear (standing-wave) cavity between two end mirrors
         ring = 2     // after the last element the beam returns to element 0

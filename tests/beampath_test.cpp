@@ -266,13 +266,19 @@ TEST(BeamPathSystemMatrix, ReflectsParametersWrittenBetweenCalls)
 
 TEST(BeamPathSystemMatrix, UnknownConfigurationReportsWithoutLineEndAndGivesUnitMatrix)
 {
-    BeamPath p;
-    fill(p, static_cast<BeamPath::configuration>(7), {flatEnd(), propagation(50), curvedEnd(100)});
-    testing::internal::CaptureStdout();
-    const GaussMatrix m = p.systemMatrix(Q::x);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR: Unknown path confoguration in BeamPath::systemMatrix");
-    expectMatrix(m, 1, 0, 0, 1, 0);
+    for (int value : {3, 7, -1}) {
+        SCOPED_TRACE(value);
+        BeamPath p;
+        fill(p, static_cast<BeamPath::configuration>(value),
+             {flatEnd(), propagation(50), curvedEnd(100)});
+        testing::internal::CaptureStdout();
+        const GaussMatrix m = p.systemMatrix(Q::x);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "ERROR: Unknown path confoguration in BeamPath::systemMatrix");
+        expectMatrix(m, 1, 0, 0, 1, 0);
+        // Lengths of a path that is no cavity: one pass.
+        EXPECT_DOUBLE_EQ(p.getPathLength(), 50.0);
+    }
 }
 
 // Cavity of [end mirror, 100 mm, lens, 50 mm, end mirror]: one way 150 mm,
