@@ -1,5 +1,7 @@
 #include "lib/fwrite.h"
 
+#include <cerrno>
+#include <cstring>
 #include <locale>
 
 FWrite::FWrite() = default;
@@ -17,7 +19,11 @@ int FWrite::open(std::string name)
     // Data files always carry a decimal point, even in a process whose
     // global locale writes commas.
     file.imbue(std::locale::classic());
+    failureReason.clear();
+    errno = 0;
     file.open(name, std::ios::out | std::ios::trunc);
+    if (!file.is_open())
+        noteFailure();
     return 0;
 }
 
@@ -28,12 +34,32 @@ int FWrite::write(const double* values, int count)
     for (int k = 0; k < count; ++k)
         file << values[k] << '\t';
     file << '\n';
+    if (!file)
+        noteFailure();
     return 0;
 }
 
 int FWrite::close()
 {
-    if (file.is_open())
+    if (file.is_open()) {
+        errno = 0;
         file.close();
+        if (file.fail())
+            noteFailure();
+    }
     return 0;
+}
+
+const std::string& FWrite::failure() const
+{
+    return failureReason;
+}
+
+// The streams say only that something failed; the system's error number,
+// still set by the failed call, tells the user why.
+void FWrite::noteFailure()
+{
+    if (!failureReason.empty())
+        return;
+    failureReason = errno != 0 ? std::strerror(errno) : "the file could not be written";
 }

@@ -27,8 +27,17 @@ public:
     // Closes the file if one is open. Returns 0.
     int close();
 
+    // Why the file last opened did not receive everything written to it:
+    // empty while it was created and every row (and, after close(), the
+    // final flush, where a full disk shows) reached it. The first failure
+    // since open() is kept.
+    const std::string& failure() const;
+
 private:
     std::ofstream file;
+    std::string failureReason;
+
+    void noteFailure();
 };
 
 #endif // QUON_LIB_FWRITE_H

@@ -363,8 +363,15 @@ double Propagation::maxRValue(Q::beamPlane_ plane)
 
 void Propagation::writedata(std::string name)
 {
+    writedata(name, nullptr);
+}
+
+bool Propagation::writedata(const std::string& name, std::string* reason)
+{
+    if (reason)
+        reason->clear();
     if (resultqx.empty() && resultqy.empty())
-        return;
+        return true;
     open(name);
     const std::size_t rows = std::max(resultqx.size(), resultqy.size());
     for (std::size_t k = 0; k < rows; ++k) {
@@ -378,6 +385,11 @@ void Propagation::writedata(std::string name)
             row[4] = resultqy[k].R();
         }
         write(row, 5);
+        if (!failure().empty())
+            break;  // the rest would be lost as well
     }
     close();
+    if (reason)
+        *reason = failure();
+    return failure().empty();
 }

@@ -76,6 +76,10 @@ public:
     // the x sample, w and R of the y sample (0 and 0 for a plane without a
     // sample). Creates no file when there are no samples.
     void writedata(std::string name);
+    // The same, telling whether the file got every row: false when it could
+    // not be created or written, with the system's reason in 'reason'
+    // (when given). True, with no file, when there are no samples.
+    bool writedata(const std::string& name, std::string* reason);
 
 private:
     BeamPath* Path;
