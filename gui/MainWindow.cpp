@@ -1,7 +1,11 @@
 #include "gui/MainWindow.h"
 
-// TODO(window): include "lib/beampath.h", "lib/propagation.h",
-// "lib/stability.h" and "lib/q.h" once the core library provides them.
+#include "gui/AddElement.h"
+#include "gui/numbertext.h"
+#include "lib/beampath.h"
+#include "lib/propagation.h"
+#include "lib/q.h"
+#include "lib/stability.h"
 
 // The order matters: for one event type the first matching entry wins.
 // Entry 20 (any identifier) takes every text change except those of the
@@ -135,14 +139,12 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     do_layout();
     SetMinSize(wxSize(1000, 600));
 
-    // TODO(window): Q::setDefaultLambda(0.001); 0.001 mm is the 1 micrometre
-    // that WavelengthText shows.
-    // TODO(window): Path = new BeamPath();
-    Path = nullptr;
+    // 0.001 mm is the 1 micrometre that WavelengthText shows.
+    Q::setDefaultLambda(0.001);
+    Path = new BeamPath();
+    BeamPropagation = new Propagation();
+    BeamPropagation->setBeamPath(Path);
     CurrentMatrix = nullptr;
-    // TODO(window): BeamPropagation = new Propagation();
-    //               BeamPropagation->setBeamPath(Path);
-    BeamPropagation = nullptr;
     degeneratePath = false;
     writingElement = false;
     stablePath = false;
@@ -158,14 +160,14 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
 
 MainWindow::~MainWindow()
 {
-    // TODO(window): delete Path; (deletes its elements)
+    delete Path;  // deletes its elements
     Path = nullptr;
     CurrentMatrix = nullptr;
-    // TODO(window): delete BeamPropagation;
+    delete BeamPropagation;
     BeamPropagation = nullptr;
     stabilityAxesX.clear();
     stabilityAxesY.clear();
-    // TODO(window): delete StabilityDiagram;
+    delete StabilityDiagram;
     StabilityDiagram = nullptr;
     delete StabilityDiagramBitmap;
     StabilityDiagramBitmap = nullptr;
@@ -299,52 +301,264 @@ void MainWindow::do_layout()
 // Element list editing
 // ---------------------------------------------------------------------------
 
+namespace {
+
+wxString elementListEntry(const MatrixGenerator& element)
+{
+    return wxString::FromUTF8((element.getName() + "(" + element.getTypeString() + ")").c_str());
+}
+
+}  // namespace
+
 void MainWindow::refreshElementList()
 {
+    const bool wasWriting = writingElement;
+    writingElement = true;
+    elementList->Clear();
+    if (Path) {
+        for (int i = 0; i < Path->getElements(); ++i) {
+            if (const MatrixGenerator* element = Path->getElement(i)) {
+                elementList->Append(elementListEntry(*element));
+            }
+        }
+    }
+    writingElement = wasWriting;
+}
+
+void MainWindow::insertListEntry(MatrixGenerator* element, int position)
+{
+    const int count = static_cast<int>(elementList->GetCount());
+    position = position < 0 ? 0 : (position > count ? count : position);
+    elementList->Insert(elementListEntry(*element), position);
 }
 
 void MainWindow::addElement(wxCommandEvent& /*event*/)
 {
+    {
+        AddElement dialog(this, wxID_ANY, wxEmptyString);
+        if (dialog.ShowModal() == 1 && Path) {
+            const int position = dialog.getPosition();
+            // Read before the element exists; "after selected" with nothing
+            // selected (-1) thus inserts first.
+            const int selected = elementList->GetSelection();
+            const int kind = dialog.getSelection();
+            if (position >= 0 && position <= 2) {
+                MatrixGenerator* element =
+                    MatrixGenerator::generate(static_cast<MatrixGenerator::type>(kind));
+                if (!element) {
+                    // The catalogue lists kinds it cannot build yet ("Custom
+                    // Element"); the path must never hold a null element.
+                    const std::string name =
+                        MatrixGenerator::getTypeString(static_cast<MatrixGenerator::type>(kind));
+                    wxMessageBox("Elements of the kind \"" + wxString::FromUTF8(name.c_str())
+                                     + "\" cannot be added yet.",
+                                 "Add Element", wxOK | wxICON_INFORMATION, this);
+                } else if (position == 0) {
+                    *Path << element;
+                    // Named only once in the path: a new element's name is
+                    // empty, so the search cannot match the element itself.
+                    element->setName(Path->generateUniqueName(element->getTypeString()));
+                    elementList->Append(elementListEntry(*element));
+                } else {
+                    const int at = position == 1 ? 0 : selected + 1;
+                    Path->insertMatrix(element, at);
+                    element->setName(Path->generateUniqueName(element->getTypeString()));
+                    insertListEntry(element, at);
+                }
+            }
+        }
+    }
+    testStability();
 }
 
 void MainWindow::removeElement(wxCommandEvent& /*event*/)
 {
+    const int selected = elementList->GetSelection();
+    if (selected == wxNOT_FOUND || !Path || selected >= Path->getElements()) {
+        return;
+    }
+    Path->removeMatrix(selected);
+    populateStabilityChoice();
+    // The table was built for the destroyed element: no write-back into it.
+    CurrentMatrix = nullptr;
+    refreshElementList();
+    const bool wasWriting = writingElement;
+    writingElement = true;
+    fillElementDataTable();
+    writingElement = wasWriting;
+    testStability();
 }
 
 void MainWindow::elementSelected(wxCommandEvent& /*event*/)
 {
+    refreshElementDataTable();
+    RemoveButton->Enable(true);
+    UpButton->Enable(true);
+    DownButton->Enable(true);
 }
 
 void MainWindow::elementUp(wxCommandEvent& /*event*/)
 {
+    const int selected = elementList->GetSelection();
+    if (selected < 1 || !Path || selected >= Path->getElements()) {
+        return;
+    }
+    Path->moveElementUp(selected);
+    refreshElementList();
+    elementList->SetSelection(selected - 1);
+    testStability();
+    // CurrentMatrix is still the moved element, so the table goes back into
+    // it and is rebuilt for it.
+    refreshElementDataTable();
 }
 
 void MainWindow::elementDown(wxCommandEvent& /*event*/)
 {
+    const int selected = elementList->GetSelection();
+    if (selected == wxNOT_FOUND || !Path || selected >= Path->getElements() - 1) {
+        return;
+    }
+    Path->moveElementDown(selected);
+    refreshElementList();
+    elementList->SetSelection(selected + 1);
+    testStability();
+    refreshElementDataTable();
 }
 
 // ---------------------------------------------------------------------------
 // Element properties and cavity settings
 // ---------------------------------------------------------------------------
 
-void MainWindow::refreshElementDataTable()
+void MainWindow::fillElementDataTable()
 {
+    const int rows = elementDataTable->GetNumberRows();
+    if (rows > 0) {
+        elementDataTable->DeleteRows(0, rows);
+    }
+    elementValueTexts.clear();
+    elementValueEdited.clear();
+    if (!CurrentMatrix) {
+        return;
+    }
+    for (int i = 0;; ++i) {
+        const double* value = CurrentMatrix->getParameter(i);
+        if (!value) {
+            break;
+        }
+        const wxString text = wxString::FromUTF8(numbertext::formatFixed(*value).c_str());
+        elementDataTable->AppendRows(1);
+        elementDataTable->SetCellValue(i, 0, wxString::FromUTF8(CurrentMatrix->getParameterName(i).c_str()));
+        elementDataTable->SetCellValue(i, 1, text);
+        elementDataTable->SetCellValue(i, 2, wxString::FromUTF8(CurrentMatrix->getParameterUnit(i).c_str()));
+        elementValueTexts.push_back(text);
+        elementValueEdited.push_back(false);
+    }
 }
 
-void MainWindow::elementDataChanged(wxGridEvent& /*event*/)
+void MainWindow::writeBackElementData()
 {
+    if (!CurrentMatrix) {
+        return;
+    }
+    const int rows = elementDataTable->GetNumberRows();
+    for (int i = 0; i < rows; ++i) {
+        double* parameter = CurrentMatrix->getParameter(i);
+        if (!parameter) {
+            continue;
+        }
+        const wxString text = elementDataTable->GetCellValue(i, 1);
+        // The table shows values rounded to six decimals; reading back an
+        // untouched cell would replace the exact value (1e-7 would become 0).
+        const std::size_t row = static_cast<std::size_t>(i);
+        if (row < elementValueTexts.size() && !elementValueEdited[row]
+            && text == elementValueTexts[row]) {
+            continue;
+        }
+        *parameter = numbertext::parseLeadingNumber(std::string(text.utf8_str()));
+    }
+}
+
+void MainWindow::refreshElementDataTable()
+{
+    if (writingElement) {
+        return;
+    }
+    writingElement = true;
+    if (CurrentMatrix) {
+        writeBackElementData();
+    }
+    const int selected = elementList->GetSelection();
+    CurrentMatrix = (Path && selected != wxNOT_FOUND)
+                        ? Path->getElement(static_cast<unsigned int>(selected))
+                        : nullptr;
+    fillElementDataTable();
+    writingElement = false;
+}
+
+void MainWindow::elementDataChanged(wxGridEvent& event)
+{
+    // Remembered even while the program rewrites the table, so that the
+    // next write-back reads the typed text whatever it looks like.
+    const int row = event.GetRow();
+    if (event.GetCol() == 1 && row >= 0
+        && static_cast<std::size_t>(row) < elementValueEdited.size()) {
+        elementValueEdited[static_cast<std::size_t>(row)] = true;
+    }
+    if (writingElement) {
+        return;
+    }
+    writingElement = true;
+    writeBackElementData();
+    testStability();
+    if (Path && Path->getConfiguration() != BeamPath::open) {
+        populateStabilityChoice();
+    }
+    writingElement = false;
 }
 
 void MainWindow::configurationChanged(wxCommandEvent& /*event*/)
 {
+    BeamPath::configuration configuration;
+    switch (ConfigurationChoice->GetSelection()) {
+    case 0:
+        configuration = BeamPath::cavity;
+        break;
+    case 1:
+        configuration = BeamPath::ring;
+        break;
+    case 2:
+        configuration = BeamPath::open;
+        break;
+    default:
+        return;
+    }
+    if (Path) {
+        Path->setConfiguration(configuration);
+    }
+    // For a cavity the initial beam is the computed eigen beam; only an
+    // open path takes it from the user. A stability diagram needs a cavity.
+    const bool open = configuration == BeamPath::open;
+    InnitialWXText->SetEditable(open);
+    InnitialRXText->SetEditable(open);
+    InnitialWYText->SetEditable(open);
+    InnitialRYText->SetEditable(open);
+    StabilityXChoice->Enable(!open);
+    StabilityXRange->Enable(!open);
+    StabilityYChoice->Enable(!open);
+    StabilityYRange->Enable(!open);
+    generateStabilityButton->Enable(!open);
+    testStability();
+    dirtyStabilityDiagram();
 }
 
 void MainWindow::checkWavelength(wxCommandEvent& /*event*/)
 {
+    plotBeam();
 }
 
 void MainWindow::checkInitBeam(wxCommandEvent& /*event*/)
 {
+    plotBeam();
 }
 
 // ---------------------------------------------------------------------------

@@ -55,6 +55,17 @@ private:
 
     void refreshElementList();
     void refreshElementDataTable();
+    // The table's rows for CurrentMatrix (none when it is null), remembering
+    // the Value texts written, so that a write-back can tell them from edits.
+    void fillElementDataTable();
+    // Stores the Value cells the user has changed into CurrentMatrix; a cell
+    // still showing the text the program wrote leaves the exact value alone.
+    void writeBackElementData();
+    void insertListEntry(MatrixGenerator* element, int position);
+    // Value texts as last written per table row, and whether the user has
+    // edited that row's Value cell since.
+    std::vector<wxString> elementValueTexts;
+    std::vector<bool> elementValueEdited;
     void testStability();
     void plotBeam();
     void rePlotBeam();
