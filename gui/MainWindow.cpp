@@ -1,11 +1,26 @@
 #include "gui/MainWindow.h"
 
+#include "gui/About.h"
 #include "gui/AddElement.h"
+#include "gui/diagramgeometry.h"
 #include "gui/numbertext.h"
+#include "gui/plotgeometry.h"
 #include "lib/beampath.h"
 #include "lib/propagation.h"
 #include "lib/q.h"
 #include "lib/stability.h"
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 // The order matters: for one event type the first matching entry wins.
 // Entry 20 (any identifier) takes every text change except those of the
@@ -565,20 +580,277 @@ void MainWindow::checkInitBeam(wxCommandEvent& /*event*/)
 // Beam propagation plot
 // ---------------------------------------------------------------------------
 
+namespace {
+
+wxString fixedText(double value)
+{
+    return wxString::FromAscii(numbertext::formatFixed(value).c_str());
+}
+
+// The wavelength and the initial beam count only when the whole text is a
+// number; a half-typed "1e" or an empty field must not feed the beam.
+bool wholeNumber(const wxTextCtrl* field, double& value)
+{
+    const wxScopedCharBuffer utf8 = field->GetValue().utf8_str();
+    return numbertext::parseWholeNumber(std::string(utf8.data(), utf8.length()), value);
+}
+
+const char* const invalidWavelengthMessage[] = {
+    "The Wavelength selected is not valid.",
+    " - Please enter a valid wavelength in micrometers in the 'wavelength' field below",
+};
+
+const char* const degenerateMessage[] = {
+    "The present cavity is degenerate (The system matrix is the unit matrix) or near degenerate.",
+    "Every ray will be stable in this cavity. The diameter of the beam is only limited by the diameter of the",
+    "optics in use.",
+};
+
+const char* const unstableMessage[] = {
+    "The present cavity is not stable.",
+    " - Use the 'Add Element' button in the 'Optical Element List' below to add elements to the cavity.",
+    " - Then select one of the added elements and alter the parameters in the table below ",
+    "   the 'Optical Element List' to build a stable cavity.",
+    " - As soon as the elements and parameters entered represent a stable cavity, a plot of the beam waist ",
+    "   throughout that cavity will appear in this area.",
+    " - Alternatively you can also change the 'Configuration' in the 'Cavity Properties' section below ",
+    "   to 'Open' and provide innitial beam parameters to simulate the propagation of a beam outside a cavity.",
+};
+
+}  // namespace
+
 void MainWindow::testStability()
 {
+    if (!Path)
+        return;
+    stablePath = Path->isStable(Q::undefined);
+    const BeamPath::configuration configuration = Path->getConfiguration();
+    if (stablePath && configuration != BeamPath::open) {
+        // Each write re-enters plotBeam through the text-change event; the
+        // y-plane beam is taken only after the x fields are written, with
+        // the wavelength in force then.
+        const Q qx = Path->systemMatrix(Q::x).q0();
+        InnitialWXText->SetValue(fixedText(qx.w()));
+        InnitialRXText->SetValue(fixedText(qx.R()));
+        const Q qy = Path->systemMatrix(Q::y).q0();
+        InnitialWYText->SetValue(fixedText(qy.w()));
+        InnitialRYText->SetValue(fixedText(qy.R()));
+    } else if (configuration == BeamPath::open) {
+        stablePath = true;
+    }
+
+    const GaussMatrix mx = Path->systemMatrix(Q::x);
+    textSystemMatrixAX->SetValue(fixedText(mx.A));
+    textSystemMatrixBX->SetValue(fixedText(mx.B));
+    textSystemMatrixCX->SetValue(fixedText(mx.C));
+    textSystemMatrixDX->SetValue(fixedText(mx.D));
+    const GaussMatrix my = Path->systemMatrix(Q::y);
+    textSystemMatrixAY->SetValue(fixedText(my.A));
+    textSystemMatrixBY->SetValue(fixedText(my.B));
+    textSystemMatrixCY->SetValue(fixedText(my.C));
+    textSystemMatrixDY->SetValue(fixedText(my.D));
+
+    plotBeam();
 }
 
 void MainWindow::plotBeam()
 {
+    stabilityDiagramOutdated = true;
+    reDrawStabilityDiagram();
+
+    // Micrometres as typed, millimetres in the beam formulas; 0 marks the
+    // wavelength invalid for the rest of the chain.
+    double micrometres = 0.0;
+    Q::setDefaultLambda(wholeNumber(WavelengthText, micrometres) ? micrometres * 0.001 : 0.0);
+
+    if (Path && BeamPropagation) {
+        const GaussMatrix mx = Path->systemMatrix(Q::x);
+        degeneratePath = std::fabs(std::fabs(mx.A) - 1.0) < 1e-5
+                         && std::fabs(std::fabs(mx.D) - 1.0) < 1e-5 && std::fabs(mx.B) < 1e-5
+                         && std::fabs(mx.C) < 1e-5;
+
+        const BeamPath::configuration configuration = Path->getConfiguration();
+        if (configuration != BeamPath::open && stablePath && Q::getDefaultLambda() != 0.0
+            && !degeneratePath) {
+            const Q qx = mx.q0();
+            const Q qy = Path->systemMatrix(Q::y).q0();
+            BeamPropagation->run(qx, qy, Q::undefined);
+        }
+        if (configuration == BeamPath::open) {
+            Q qx;
+            Q qy;
+            degeneratePath = false;
+            double rx = 0.0;
+            double wx = 0.0;
+            double ry = 0.0;
+            double wy = 0.0;
+            // A field that is not a number keeps the previous samples on show.
+            if (wholeNumber(InnitialRXText, rx) && wholeNumber(InnitialWXText, wx)
+                && wholeNumber(InnitialRYText, ry) && wholeNumber(InnitialWYText, wy)) {
+                qx.setRw(rx, wx);
+                qy.setRw(ry, wy);
+                BeamPropagation->run(qx, qy, Q::undefined);
+            }
+        }
+    }
+
+    rePlotBeam();
+}
+
+wxSize MainWindow::beamPlotSize() const
+{
+    const wxSize size = beamPlotPanel->GetClientSize();
+    return wxSize(std::max(size.x, 1), std::max(size.y, 1));
 }
 
 void MainWindow::rePlotBeam()
 {
+    std::cout << "-" << std::endl;
+
+    const wxSize size = beamPlotSize();
+    if (!BeamPlotBitmap || BeamPlotBitmap->GetSize() != size) {
+        delete BeamPlotBitmap;
+        BeamPlotBitmap = new wxBitmap(size.x, size.y, wxBITMAP_SCREEN_DEPTH);
+    }
+    const int W = size.x;
+    const int H = size.y;
+    beamPlotTexts.clear();
+
+    {
+        wxMemoryDC dc(*BeamPlotBitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetFont(*wxSWISS_FONT);
+        dc.SetTextForeground(*wxBLACK);
+        dc.SetBackgroundMode(wxTRANSPARENT);
+        const wxPen redPen(wxColour(255, 0, 0), 1, wxPENSTYLE_SOLID);
+        const wxPen greenPen(wxColour(0, 255, 0), 1, wxPENSTYLE_SOLID);
+        const wxPen blackPen(wxColour(0, 0, 0), 1, wxPENSTYLE_SOLID);
+        dc.SetPen(blackPen);
+        const int h = dc.GetTextExtent("Gg").GetHeight();
+
+        auto drawText = [&](const wxString& text, int x, int y) {
+            dc.DrawText(text, x, y);
+            beamPlotTexts.emplace_back(text, wxPoint(x, y));
+        };
+        auto drawMessage = [&](const char* const* lines, std::size_t count) {
+            for (std::size_t k = 0; k < count; ++k)
+                drawText(lines[k], 10, 10 + static_cast<int>(k) * (h + 5));
+        };
+
+        if (Q::getDefaultLambda() == 0.0) {
+            drawMessage(invalidWavelengthMessage, std::size(invalidWavelengthMessage));
+        } else if (degeneratePath) {
+            drawMessage(degenerateMessage, std::size(degenerateMessage));
+        } else if (!stablePath || !BeamPropagation) {
+            drawMessage(unstableMessage, std::size(unstableMessage));
+        } else {
+            Propagation& samples = *BeamPropagation;
+            const BeamPath* sampled = samples.getBeamPath();
+            const plotgeometry::Ranges ranges = plotgeometry::plotRanges(
+                samples.getSamplez(0), sampled ? sampled->getCavityLength() : 0.0,
+                samples.minwValue(Q::undefined), samples.maxwValue(Q::undefined));
+
+            auto label = [](double value) {
+                return wxString::FromAscii(plotgeometry::rangeLabel(value).c_str());
+            };
+            const wxString whiLabel = label(ranges.whi);
+            const wxString wloLabel = label(ranges.wlo);
+            const wxString zhiLabel = label(ranges.zhi);
+            const wxString zloLabel = label(ranges.zlo);
+            const wxSize whiExtent = dc.GetTextExtent(whiLabel);
+            const wxSize wloExtent = dc.GetTextExtent(wloLabel);
+            const wxSize zhiExtent = dc.GetTextExtent(zhiLabel);
+            const wxSize zloExtent = dc.GetTextExtent(zloLabel);
+            const int ww = std::max(whiExtent.x, wloExtent.x);
+            const int wz = std::max(zhiExtent.x, zloExtent.x);
+            const int th = whiExtent.y;
+            const int bottom = th + 2;
+            const plotgeometry::Frame frame = plotgeometry::plotFrame(W, H, ww, th);
+
+            dc.SetBrush(*wxTRANSPARENT_BRUSH);
+            dc.DrawRectangle(frame.left, frame.top, frame.width + 1, frame.height + 1);
+
+            // One polyline per plane instead of a line and a pen switch per
+            // sample: the plot is redrawn about a dozen times per edit.
+            const int n = samples.getSamples();
+            if (n >= 2) {
+                const plotgeometry::Mapping mapping(ranges, frame);
+                std::vector<double> z(static_cast<std::size_t>(n));
+                std::vector<double> w(static_cast<std::size_t>(n));
+                for (int i = 0; i < n; ++i)
+                    z[static_cast<std::size_t>(i)] = samples.getSamplez(static_cast<unsigned>(i));
+                std::vector<wxPoint> points;
+                const std::pair<Q::beamPlane_, const wxPen*> planes[] = {{Q::x, &redPen},
+                                                                         {Q::y, &greenPen}};
+                for (const auto& plane : planes) {
+                    for (int i = 0; i < n; ++i)
+                        w[static_cast<std::size_t>(i)] =
+                            samples.getSampleQ(static_cast<unsigned>(i), plane.first).w();
+                    dc.SetPen(*plane.second);
+                    for (const plotgeometry::Polyline& line :
+                         plotgeometry::curve(z.data(), w.data(), z.size(), mapping)) {
+                        points.clear();
+                        for (const plotgeometry::Point& p : line)
+                            points.emplace_back(p.x, p.y);
+                        dc.DrawLines(static_cast<int>(points.size()), points.data());
+                    }
+                }
+                dc.SetPen(blackPen);
+            }
+
+            drawText(whiLabel, 2, 5);
+            drawText(wloLabel, 2, H - bottom - th);
+            drawText(zhiLabel, W - wz - 5, H - bottom);
+            drawText(zloLabel, frame.left, H - bottom);
+
+            if (Path && Path->getConfiguration() == BeamPath::cavity && Path->getElements() > 0) {
+                const MatrixGenerator* first = Path->getElement(0);
+                const MatrixGenerator* last =
+                    Path->getElement(static_cast<unsigned>(Path->getElements() - 1));
+                if (!first->isEndMirror() || !last->isEndMirror())
+                    drawText("First and last element of linear cavity must be end mirrors.",
+                             W / 2 - 80, H / 2 - 8);
+            }
+        }
+        dc.SetPen(wxNullPen);
+        dc.SelectObject(wxNullBitmap);
+    }
+
+    {
+        wxClientDC panel(beamPlotPanel);
+        panel.DrawBitmap(*BeamPlotBitmap, 0, 0);
+    }
+    std::cout << ":" << std::endl;
+    Refresh(true);
 }
 
 void MainWindow::rePaint(wxPaintEvent& event)
 {
+    {
+        wxClientDC dc(beamPlotPanel);
+        dc.Clear();
+        if (BeamPlotBitmap && BeamPlotBitmap->GetSize() != beamPlotSize()) {
+            delete BeamPlotBitmap;
+            BeamPlotBitmap = nullptr;
+        }
+        if (!BeamPlotBitmap)
+            rePlotBeam();
+        dc.DrawBitmap(*BeamPlotBitmap, 0, 0);
+    }
+    {
+        wxClientDC dc(stabilityDiagramPanel);
+        dc.Clear();
+        if (StabilityDiagramBitmap
+            && StabilityDiagramBitmap->GetSize() != stabilityDiagramPanel->GetClientSize()) {
+            delete StabilityDiagramBitmap;
+            StabilityDiagramBitmap = nullptr;
+        }
+        if (!StabilityDiagramBitmap)
+            reDrawStabilityDiagram();
+        if (StabilityDiagramBitmap)
+            dc.DrawBitmap(*StabilityDiagramBitmap, 0, 0);
+    }
     event.Skip();
 }
 
@@ -588,30 +860,321 @@ void MainWindow::rePaint(wxPaintEvent& event)
 
 void MainWindow::populateStabilityChoice()
 {
+    if (populatingStability)
+        return;
+    populatingStability = true;
+
+    auto selected = [](wxChoice* choice, const std::vector<stabilityAxis>& axes) {
+        const int i = choice->GetSelection();
+        if (i == wxNOT_FOUND || i < 0 || static_cast<std::size_t>(i) >= axes.size())
+            return stabilityAxis(-1, -1);
+        return axes[static_cast<std::size_t>(i)];
+    };
+    const stabilityAxis prevX = selected(StabilityXChoice, stabilityAxesX);
+    const stabilityAxis prevY = selected(StabilityYChoice, stabilityAxesY);
+
+    StabilityXChoice->Clear();
+    StabilityYChoice->Clear();
+    stabilityAxesX.clear();
+    stabilityAxesY.clear();
+    const int elements = Path ? Path->getElements() : 0;
+    for (int i = 0; i < elements; ++i) {
+        MatrixGenerator* element = Path->getElement(static_cast<unsigned int>(i));
+        for (int j = 0; element && element->getParameter(j); ++j) {
+            stabilityAxesX.push_back(stabilityAxis(i, j));
+            stabilityAxesY.push_back(stabilityAxis(i, j));
+        }
+    }
+    auto contains = [](const std::vector<stabilityAxis>& axes, const stabilityAxis& a) {
+        return std::find(axes.begin(), axes.end(), a) != axes.end();
+    };
+    const bool foundX = contains(stabilityAxesX, prevX);
+    const bool foundY = contains(stabilityAxesY, prevY);
+
+    // The parameter chosen for one axis is not offered for the other.
+    auto fill = [this](wxChoice* choice, std::vector<stabilityAxis>& axes,
+                       const stabilityAxis& keep, const stabilityAxis& drop, bool dropIt) {
+        for (std::size_t k = 0; k < axes.size();) {
+            if (dropIt && axes[k] == drop) {
+                axes.erase(axes.begin() + static_cast<std::ptrdiff_t>(k));
+                continue;
+            }
+            choice->Append(stabilityAxisText(axes[k]));
+            if (axes[k] == keep)
+                choice->SetSelection(static_cast<int>(k));
+            ++k;
+        }
+    };
+    fill(StabilityXChoice, stabilityAxesX, prevX, prevY, foundY);
+    fill(StabilityYChoice, stabilityAxesY, prevY, prevX, foundX);
+
+    populatingStability = false;
+}
+
+wxString MainWindow::stabilityAxisText(const stabilityAxis& axis) const
+{
+    if (!stabilityAxisParameter(Path, axis))
+        return wxString();
+    MatrixGenerator* element = Path->getElement(static_cast<unsigned int>(axis.elementId));
+    return wxString::FromUTF8(element->getName() + " -> "
+                              + element->getParameterName(axis.parameterId));
+}
+
+double* MainWindow::stabilityAxisParameter(const BeamPath* path, const stabilityAxis& axis)
+{
+    if (!path || axis.elementId < 0 || axis.parameterId < 0
+        || axis.elementId >= path->getElements())
+        return nullptr;
+    MatrixGenerator* element = path->getElement(static_cast<unsigned int>(axis.elementId));
+    return element ? element->getParameter(axis.parameterId) : nullptr;
+}
+
+// Adding and moving elements change the path without rebuilding the lists;
+// every such change ends in a redraw, which checks them against the path.
+bool MainWindow::stabilityAxesFollowPath() const
+{
+    std::size_t parameters = 0;
+    const int elements = Path ? Path->getElements() : 0;
+    for (int i = 0; i < elements; ++i) {
+        MatrixGenerator* element = Path->getElement(static_cast<unsigned int>(i));
+        for (int j = 0; element && element->getParameter(j); ++j)
+            ++parameters;
+    }
+    auto follows = [&](const std::vector<stabilityAxis>& axes, const wxChoice* choice,
+                       const wxChoice* other) {
+        const std::size_t offered =
+            parameters - (other->GetSelection() != wxNOT_FOUND && parameters > 0 ? 1 : 0);
+        if (axes.size() != offered || choice->GetCount() != axes.size())
+            return false;
+        for (std::size_t k = 0; k < axes.size(); ++k) {
+            const wxString text = stabilityAxisText(axes[k]);
+            if (text.empty() || text != choice->GetString(static_cast<unsigned int>(k)))
+                return false;
+        }
+        return true;
+    };
+    return follows(stabilityAxesX, StabilityXChoice, StabilityYChoice)
+           && follows(stabilityAxesY, StabilityYChoice, StabilityXChoice);
 }
 
 void MainWindow::reDrawStabilityDiagram()
 {
+    if (!populatingStability && !stabilityAxesFollowPath())
+        populateStabilityChoice();
+
+    const wxSize size = stabilityDiagramPanel->GetClientSize();
+    if (size.x <= 0 || size.y <= 0)
+        return;  // not laid out yet: nothing to draw on
+    if (!StabilityDiagramBitmap || StabilityDiagramBitmap->GetSize() != size) {
+        delete StabilityDiagramBitmap;
+        StabilityDiagramBitmap = new wxBitmap(size.x, size.y);
+    }
+
+    wxMemoryDC dc(*StabilityDiagramBitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.SetFont(*wxSWISS_FONT);
+    const wxPen redPen(wxColour(255, 0, 0), 1, wxPENSTYLE_SOLID);
+    const wxPen blackPen(wxColour(0, 0, 0), 1, wxPENSTYLE_SOLID);
+    dc.SetPen(redPen);
+    dc.SetTextForeground(*wxBLACK);
+    dc.SetBackgroundMode(wxTRANSPARENT);
+    const int h = dc.GetTextExtent("Gg").GetHeight();
+    stabilityDiagramTexts.clear();
+    auto text = [this, &dc](const wxString& line, const diagram::Point& at) {
+        dc.DrawText(line, at.x, at.y);
+        stabilityDiagramTexts.emplace_back(line, wxPoint(at.x, at.y));
+    };
+
+    if (!StabilityDiagram) {
+        if (StabilityXChoice->GetSelection() == wxNOT_FOUND
+            || StabilityYChoice->GetSelection() == wxNOT_FOUND) {
+            const char* const lines[] = {
+                "Not enough parameters.",
+                "Make sure there are at least 2",
+                "element parameters in your cavity.",
+                "Then select the desired axes for the plot from the choice below.",
+            };
+            for (int k = 0; k < 4; ++k)
+                text(lines[k], {10, 3 + k * (h + 3)});
+        } else {
+            text("Click on 'Generate Stability Diagram' to generate", {10, 3});
+            text("a stability diagram", {10, h + 6});
+        }
+    } else {
+        auto label = [](double value) { return wxString(plotgeometry::rangeLabel(value)); };
+        const wxString xLow = label(StabilityDiagram->getXValue(0.0));
+        const wxString xHigh = label(StabilityDiagram->getXValue(1.0));
+        const wxString yLow = label(StabilityDiagram->getYValue(0.0));
+        const wxString yHigh = label(StabilityDiagram->getYValue(1.0));
+        const wxSize yHighExtent = dc.GetTextExtent(yHigh);
+        const wxSize xHighExtent = dc.GetTextExtent(xHigh);
+        const diagram::Layout l =
+            diagram::layout({size.x, size.y}, {yHighExtent.x, yHighExtent.y},
+                            {xHighExtent.x, xHighExtent.y});
+
+        text(xLow, l.xLowLabel);
+        text(StabilityXChoice->GetStringSelection(), l.xName);
+        text(yLow, l.yLowLabel);
+        text(xHigh, l.xHighLabel);
+        text(yHigh, l.yHighLabel);
+        const wxString yName = StabilityYChoice->GetStringSelection();
+        dc.DrawRotatedText(yName, l.yName.x, l.yName.y, 90);
+        stabilityDiagramTexts.emplace_back(yName, wxPoint(l.yName.x, l.yName.y));
+
+        dc.SetPen(blackPen);
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(l.x0 - 1, l.y0 - 1, l.x1 - l.x0 + 2, l.y1 - l.y0 + 2);
+        dc.SetPen(redPen);
+        if (l.hasPlotArea())
+            drawStabilityMarks(dc, wxRect(l.x0, l.y0, l.x1 - l.x0, l.y1 - l.y0), size);
+
+        if (stabilityDiagramOutdated) {
+            text("The stability diagram may be outdated since parameters have changed.",
+                 l.outdatedLine1);
+            text("Click on 'Generate Stability Diagram' to update.", l.outdatedLine2);
+        }
+    }
+    dc.SetPen(wxNullPen);
+    dc.SelectObject(wxNullBitmap);
+    Refresh(true);
+}
+
+// The marks are the same for every redraw of one map at one size, and a
+// redraw comes with every edit; putting 100 000 points one by one through
+// the drawing context each time would cost more than the rest of the edit.
+void MainWindow::drawStabilityMarks(wxDC& dc, const wxRect& area, const wxSize& bitmapSize)
+{
+    if (stabilityMarksSerial != stabilityMapSerial || stabilityMarksArea != area
+        || stabilityMarksBitmapSize != bitmapSize || !stabilityMarks.IsOk()) {
+        const diagram::Layout l = diagram::layout({bitmapSize.x, bitmapSize.y}, {0, 0}, {0, 0});
+        diagram::Layout plot = l;
+        plot.x0 = area.x;
+        plot.y0 = area.y;
+        plot.x1 = area.GetRight() + 1;
+        plot.y1 = area.GetBottom() + 1;
+        Stability* map = StabilityDiagram;
+        const std::vector<unsigned char> mask = diagram::stableMask(
+            plot, {bitmapSize.x, bitmapSize.y}, diagram::samples,
+            [map](int i, int j) { return map->getResult(i, j); });
+
+        wxImage image(area.width, area.height, false);
+        unsigned char* rgb = image.GetData();
+        image.SetAlpha();
+        unsigned char* alpha = image.GetAlpha();
+        const std::size_t pixels = static_cast<std::size_t>(area.width) * area.height;
+        for (std::size_t p = 0; p < pixels; ++p) {
+            rgb[3 * p] = 255;
+            rgb[3 * p + 1] = 0;
+            rgb[3 * p + 2] = 0;
+            alpha[p] = mask[p] ? 255 : 0;
+        }
+        stabilityMarks = wxBitmap(image);
+        stabilityMarksSerial = stabilityMapSerial;
+        stabilityMarksArea = area;
+        stabilityMarksBitmapSize = bitmapSize;
+    }
+    dc.DrawBitmap(stabilityMarks, area.x, area.y, true);
 }
 
 void MainWindow::calculateStabilityDiagram()
 {
+    const int x = StabilityXChoice->GetSelection();
+    const int y = StabilityYChoice->GetSelection();
+    if (x == wxNOT_FOUND || y == wxNOT_FOUND) {
+        stabilityDiagramOutdated = false;
+        return;
+    }
+    // Lists that no longer match the path (elements added, moved or removed
+    // since they were built) could name a missing element or another
+    // parameter than the user sees: rebuild them and let the user choose
+    // again rather than sweep something else.
+    auto entry = [](const std::vector<stabilityAxis>& axes, int k) {
+        return static_cast<std::size_t>(k) < axes.size() ? axes[static_cast<std::size_t>(k)]
+                                                         : stabilityAxis(-1, -1);
+    };
+    const stabilityAxis ax = entry(stabilityAxesX, x);
+    const stabilityAxis ay = entry(stabilityAxesY, y);
+    const wxString xName = stabilityAxisText(ax);
+    const wxString yName = stabilityAxisText(ay);
+    if (xName.empty() || yName.empty() || ax == ay
+        || xName != StabilityXChoice->GetString(static_cast<unsigned int>(x))
+        || yName != StabilityYChoice->GetString(static_cast<unsigned int>(y))) {
+        populateStabilityChoice();
+        return;
+    }
+
+    stabilityDiagramOutdated = false;
+    delete StabilityDiagram;
+    StabilityDiagram = new Stability(diagram::samples, diagram::samples);
+    ++stabilityMapSerial;
+    {
+        // The sweep writes into the elements it sweeps: never the user's.
+        BeamPath copy(*Path);
+        const double yRange = StabilityYRange->GetValue();
+        const double xRange = StabilityXRange->GetValue();
+        double* py = stabilityAxisParameter(&copy, ay);
+        double* px = stabilityAxisParameter(&copy, ax);
+        StabilityDiagram->set(px, py, xRange, yRange, &copy);
+        StabilityDiagram->generate(Q::undefined);
+    }
+    stabilityXChoice = ax;
+    stabilityYChoice = ay;
+    stabilityXName = xName;
+    stabilityYName = yName;
+    reDrawStabilityDiagram();
 }
 
 void MainWindow::dirtyStabilityDiagram()
 {
+    delete StabilityDiagram;
+    StabilityDiagram = nullptr;
+    ++stabilityMapSerial;
 }
 
 void MainWindow::stabilityAxisSelected(wxCommandEvent& /*event*/)
 {
+    populateStabilityChoice();
+    dirtyStabilityDiagram();
 }
 
 void MainWindow::generateStabilityDiagram(wxCommandEvent& /*event*/)
 {
+    calculateStabilityDiagram();
 }
 
-void MainWindow::windowClicked(wxMouseEvent& /*event*/)
+void MainWindow::windowClicked(wxMouseEvent& event)
 {
+    if (!StabilityDiagram || !Path)
+        return;
+    const wxSize panel = stabilityDiagramPanel->GetClientSize();
+    const double fx = diagram::pixelFraction(event.GetX(), panel.x);
+    const double fy = diagram::pixelFraction(event.GetY(), panel.y);
+    if (std::isnan(fx) || std::isnan(fy))
+        return;
+    // The map's axes are positions in the path; after elements were removed,
+    // added or moved they may name nothing or another parameter. Both are
+    // resolved before anything is written, so a refused click changes
+    // nothing at all.
+    double* px = stabilityAxisParameter(Path, stabilityXChoice);
+    double* py = stabilityAxisParameter(Path, stabilityYChoice);
+    if (!px || !py || px == py || stabilityAxisText(stabilityXChoice) != stabilityXName
+        || stabilityAxisText(stabilityYChoice) != stabilityYName)
+        return;
+    *px = StabilityDiagram->getXValue(fx);
+    *py = StabilityDiagram->getYValue(fy);
+
+    // The table must show the new values before refreshElementDataTable
+    // writes the table back into CurrentMatrix, or the old ones would return.
+    writingElement = true;
+    const int selected = elementList->GetSelection();
+    CurrentMatrix = selected == wxNOT_FOUND
+                        ? nullptr
+                        : Path->getElement(static_cast<unsigned int>(selected));
+    fillElementDataTable();
+    writingElement = false;
+    refreshElementDataTable();
+    testStability();
 }
 
 // ---------------------------------------------------------------------------
@@ -620,14 +1183,37 @@ void MainWindow::windowClicked(wxMouseEvent& /*event*/)
 
 void MainWindow::saveImage(wxCommandEvent& /*event*/)
 {
+    std::cout << "Not implemented yet." << std::endl;
 }
 
 void MainWindow::saveData(wxCommandEvent& /*event*/)
 {
+    wxFileDialog dialog(this, "Save file", wxEmptyString, wxEmptyString,
+                        "dat files (*.dat)|*.dat", wxFD_SAVE);
+    wxString fileName;
+    if (dialog.ShowModal() == wxID_OK)
+        fileName = dialog.GetDirectory() + wxFileName::GetPathSeparator() + dialog.GetFilename();
+    if (fileName.empty() || !BeamPropagation)
+        return;
+
+    // The name goes to the file system in its own encoding, byte for byte;
+    // a name that encoding cannot hold is refused rather than mangled.
+    const wxCharBuffer native = fileName.fn_str();
+    std::string reason;
+    bool saved = false;
+    if (native.length() == 0)
+        reason = "the name cannot be represented in the file system's encoding";
+    else
+        saved = BeamPropagation->writedata(std::string(native.data(), native.length()), &reason);
+    if (!saved)
+        wxMessageBox(wxString::Format("The plot data could not be saved to \"%s\":\n%s",
+                                      fileName, wxString(reason.c_str(), *wxConvCurrent)),
+                     "Save Plot Data", wxOK | wxICON_ERROR, this);
 }
 
 void MainWindow::saveSetup(wxCommandEvent& /*event*/)
 {
+    std::cout << "Not implemented yet." << std::endl;
 }
 
 // Closing goes through the same close request as the frame's close box, so
@@ -639,24 +1225,37 @@ void MainWindow::exitProgram(wxCommandEvent& /*event*/)
 
 void MainWindow::refreshPlots(wxCommandEvent& /*event*/)
 {
+    delete StabilityDiagram;
+    StabilityDiagram = nullptr;
+    ++stabilityMapSerial;
+    plotBeam();
+    calculateStabilityDiagram();
 }
 
 void MainWindow::preferences(wxCommandEvent& /*event*/)
 {
+    std::cout << "Not implemented yet." << std::endl;
 }
 
 void MainWindow::manual(wxCommandEvent& /*event*/)
 {
+    std::cout << "Not implemented yet." << std::endl;
 }
 
 void MainWindow::whatIsThis(wxCommandEvent& /*event*/)
 {
+    std::cout << "Not implemented yet." << std::endl;
 }
 
 void MainWindow::about(wxCommandEvent& /*event*/)
 {
+    About* box = new About(this, -1, wxEmptyString);
+    box->ShowModal();
+    box->Destroy();
 }
 
 void MainWindow::writeBpath(wxCommandEvent& /*event*/)
 {
+    if (Path)
+        Path->write();
 }

@@ -8,6 +8,7 @@
 #include <wx/grid.h>
 #include <wx/spinctrl.h>
 
+#include <utility>
 #include <vector>
 
 class BeamPath;
@@ -69,10 +70,39 @@ private:
     void testStability();
     void plotBeam();
     void rePlotBeam();
+    // The size of the beam plot bitmap: the panel's client size, at least
+    // one pixel each way, since a bitmap cannot be empty.
+    wxSize beamPlotSize() const;
+    // Every text the last rePlotBeam drew, with its position: message lines,
+    // range labels, the end-mirror sentence. GUI tests read them.
+    std::vector<std::pair<wxString, wxPoint>> beamPlotTexts;
     void populateStabilityChoice();
     void reDrawStabilityDiagram();
     void calculateStabilityDiagram();
     void dirtyStabilityDiagram();
+    // "element -> parameter" for an axis of Path; empty when Path has no
+    // such element or the element no such parameter.
+    wxString stabilityAxisText(const stabilityAxis& axis) const;
+    // The parameter an axis names in `path`, or null when it is missing.
+    static double* stabilityAxisParameter(const BeamPath* path, const stabilityAxis& axis);
+    // Whether both axis lists are what a rebuild from Path would give them.
+    bool stabilityAxesFollowPath() const;
+    // The red marks of the current map in the plot area, from a picture
+    // made once per map and area.
+    void drawStabilityMarks(wxDC& dc, const wxRect& area, const wxSize& bitmapSize);
+    // Changes whenever StabilityDiagram is replaced or dropped.
+    unsigned stabilityMapSerial = 0;
+    unsigned stabilityMarksSerial = 0;
+    wxRect stabilityMarksArea;
+    wxSize stabilityMarksBitmapSize;
+    wxBitmap stabilityMarks;
+    // The axis texts the current map was computed for: a click writes only
+    // when the remembered axes still name these parameters.
+    wxString stabilityXName;
+    wxString stabilityYName;
+    // Every text the last reDrawStabilityDiagram drew, with its position.
+    // GUI tests read them.
+    std::vector<std::pair<wxString, wxPoint>> stabilityDiagramTexts;
 
     // Model. Every pointer except CurrentMatrix owns its object and is null
     // when absent.
