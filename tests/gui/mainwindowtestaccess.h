@@ -31,6 +31,10 @@ public:
     }
     static MainWindow::stabilityAxis& stabilityXChoice(MainWindow& w) { return w.stabilityXChoice; }
     static MainWindow::stabilityAxis& stabilityYChoice(MainWindow& w) { return w.stabilityYChoice; }
+    static const std::vector<std::pair<wxString, wxPoint>>& stabilityDiagramTexts(MainWindow& w)
+    {
+        return w.stabilityDiagramTexts;
+    }
 
     // The window's private steps, for tests that need one of them alone.
     static void refreshElementList(MainWindow& w) { w.refreshElementList(); }

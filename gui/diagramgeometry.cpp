@@ -1,0 +1,76 @@
+#include "gui/diagramgeometry.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+
+namespace diagram {
+
+Layout layout(Extent bitmap, Extent yHigh, Extent xHigh)
+{
+    Layout l;
+    l.x0 = yHigh.width + 6;
+    l.y0 = 6;
+    l.x1 = bitmap.width - 12;
+    l.y1 = bitmap.height - yHigh.height - 12;
+    l.xLowLabel = {yHigh.width + 6, l.y1 + 3};
+    l.xName = {yHigh.width + 206, l.y1 + 3};
+    l.yLowLabel = {3, 3};
+    l.xHighLabel = {l.x1 - xHigh.width - 12, l.y1 + 3};
+    l.yHighLabel = {3, l.y1 - xHigh.height - 3};
+    l.yName = {3, 253};
+    l.outdatedLine1 = {80, 30};
+    l.outdatedLine2 = {80, xHigh.height + 33};
+    return l;
+}
+
+double pixelFraction(int pixel, int extent)
+{
+    if (extent <= 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    return static_cast<double>(pixel) / extent;
+}
+
+int cellIndex(double fraction, int count)
+{
+    if (!(fraction >= 0 && fraction <= 1) || count < 1)
+        return -1;
+    return static_cast<int>(fraction * (count - 1));
+}
+
+std::vector<unsigned char> stableMask(const Layout& area, Extent bitmap, int count,
+                                      const std::function<bool(int, int)>& stable)
+{
+    if (!area.hasPlotArea())
+        return {};
+    const int width = area.x1 - area.x0;
+    const int height = area.y1 - area.y0;
+    std::vector<int> columns(static_cast<std::size_t>(width));
+    for (int i = 0; i < width; ++i)
+        columns[static_cast<std::size_t>(i)] =
+            cellIndex(pixelFraction(area.x0 + i, bitmap.width), count);
+
+    std::vector<unsigned char> mask(static_cast<std::size_t>(width) * height, 0);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width), 0);
+    int rowCell = -2;  // the grid row the buffered pixel row belongs to
+    for (int j = 0; j < height; ++j) {
+        const int cellRow = cellIndex(pixelFraction(area.y0 + j, bitmap.height), count);
+        if (cellRow != rowCell) {
+            rowCell = cellRow;
+            int column = -2;
+            bool mark = false;
+            for (int i = 0; i < width; ++i) {
+                const int c = columns[static_cast<std::size_t>(i)];
+                if (c != column) {
+                    column = c;
+                    mark = c >= 0 && cellRow >= 0 && stable(c, cellRow);
+                }
+                row[static_cast<std::size_t>(i)] = mark ? 1 : 0;
+            }
+        }
+        std::copy(row.begin(), row.end(), mask.begin() + static_cast<std::ptrdiff_t>(j) * width);
+    }
+    return mask;
+}
+
+}  // namespace diagram

@@ -1,0 +1,67 @@
+// Geometry and texts of the stability diagram, free of the toolkit so that
+// they can be checked without a display.
+//
+// The diagram maps a 300 x 300 stability map onto a panel of W x H pixels.
+// Pixel column i stands for the fraction i / W of the x range and row j for
+// j / H of the y range, over the whole panel and not only over the framed
+// plot area: that is how the marks are drawn and how clicks are read, and
+// the two must agree or a click on a red pixel would land elsewhere.
+#ifndef QUON_GUI_DIAGRAMGEOMETRY_H
+#define QUON_GUI_DIAGRAMGEOMETRY_H
+
+#include <functional>
+#include <vector>
+
+namespace diagram {
+
+// Grid values per axis of the window's map.
+constexpr int samples = 300;
+
+struct Point {
+    int x;
+    int y;
+};
+
+struct Extent {
+    int width;
+    int height;
+};
+
+// Where everything of a diagram with a map goes. The plot area spans the
+// pixel columns x0 .. x1-1 and rows y0 .. y1-1; the frame lies one pixel
+// outside it.
+struct Layout {
+    int x0, y0, x1, y1;
+    Point xLowLabel;    // value at the left edge, under the plot
+    Point xName;        // the x axis name, under the plot
+    Point yLowLabel;    // value at the top edge, top left corner
+    Point xHighLabel;   // value at the right edge, under the plot
+    Point yHighLabel;   // value at the bottom edge, left of the plot
+    Point yName;        // the y axis name, drawn reading upwards
+    Point outdatedLine1;
+    Point outdatedLine2;
+
+    bool hasPlotArea() const { return x1 > x0 && y1 > y0; }
+};
+
+// bitmap: the picture's size; yHigh and xHigh: the text extents of the
+// labels of the y value at the bottom and of the x value at the right.
+Layout layout(Extent bitmap, Extent yHigh, Extent xHigh);
+
+// pixel / extent: the fraction of the range a pixel stands for. Not a
+// number for an empty extent, which every lookup then refuses.
+double pixelFraction(int pixel, int extent);
+
+// The grid index the map looks up for a fraction: fraction * (count - 1),
+// truncated; -1 outside 0 .. 1 and for not-a-number.
+int cellIndex(double fraction, int count);
+
+// One byte per pixel of the plot area, row by row (width x1 - x0), 1 where
+// the map cell under the pixel is stable. stable(i, j) answers for grid
+// column i and row j; it is asked once per distinct cell, not per pixel.
+std::vector<unsigned char> stableMask(const Layout& area, Extent bitmap, int count,
+                                      const std::function<bool(int, int)>& stable);
+
+}  // namespace diagram
+
+#endif  // QUON_GUI_DIAGRAMGEOMETRY_H
