@@ -46,6 +46,12 @@ public:
     static void reDrawStabilityDiagram(MainWindow& w) { w.reDrawStabilityDiagram(); }
     static void calculateStabilityDiagram(MainWindow& w) { w.calculateStabilityDiagram(); }
     static void dirtyStabilityDiagram(MainWindow& w) { w.dirtyStabilityDiagram(); }
+
+    // The texts the last beam plot drew, each with its position.
+    static const std::vector<std::pair<wxString, wxPoint>>& beamPlotTexts(MainWindow& w)
+    {
+        return w.beamPlotTexts;
+    }
 };
 
 #endif  // QUON_TESTS_GUI_MAINWINDOWTESTACCESS_H
