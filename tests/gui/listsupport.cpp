@@ -120,8 +120,10 @@ bool buildGermanLocale()
         const std::string dir = testing::TempDir() + "quon-locales";
         // localedef reports harmless warnings through its exit status, so
         // only the result counts: whether the locale can then be set.
-        const std::string command = "mkdir -p '" + dir + "' && localedef -c -i de_DE -f UTF-8 '"
-                                    + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
+        // A locale left by an earlier run is reused: building one takes seconds.
+        const std::string command = "test -f '" + dir + "/de_DE.UTF-8/LC_NUMERIC' || { mkdir -p '"
+                                    + dir + "' && localedef -c -i de_DE -f UTF-8 '" + dir
+                                    + "/de_DE.UTF-8' >/dev/null 2>&1; }";
         const int status = std::system(command.c_str());
         static_cast<void>(status);
         setenv("LOCPATH", dir.c_str(), 1);
