@@ -1,0 +1,265 @@
+// The stability diagram: axis choices built from the path, generating the
+// map, its labels and marks, clicking into it, and requests that name an
+// element which is no longer where the map found it.
+#include "lib/stability.h"
+#include "tests/gui/diagramsupport.h"
+#include "tests/gui/harness.h"
+#include "tests/gui/mainwindowtestaccess.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+const char* const notEnoughParameters[] = {
+    "Not enough parameters.",
+    "Make sure there are at least 2",
+    "element parameters in your cavity.",
+    "Then select the desired axes for the plot from the choice below.",
+};
+const char* const outdatedNote = "The stability diagram may be outdated since parameters have changed.";
+
+class StabilityDiagram : public DiagramFixture {
+protected:
+    Stability* map() { return MainWindowTestAccess::StabilityDiagram(*window); }
+    double& d() { return *path().getElement(1)->getParameter(0); }
+    double& roc() { return *path().getElement(2)->getParameter(0); }
+
+    // The cavity with d1 -> d on x and M2 -> ROC on y, generated.
+    void generateCavityMap()
+    {
+        buildCavity();
+        refresh();
+        ASSERT_TRUE(pickX("d1 -> d"));
+        ASSERT_TRUE(pickY("M2 -> ROC"));
+        pressGenerate();
+        ASSERT_NE(map(), nullptr);
+    }
+};
+
+TEST_F(StabilityDiagram, OneParameterIsOfferedOnceAndNoDiagramCanBeMade)
+{
+    path().setConfiguration(BeamPath::cavity);
+    add(MatrixGenerator::flatEndMirror, "M1");
+    add(MatrixGenerator::propagation, "d1", {{"d", 100}});
+    add(MatrixGenerator::flatEndMirror, "M2");
+    refresh();
+    EXPECT_THAT(items(window->StabilityXChoice), ElementsAre("d1 -> d"));
+    EXPECT_THAT(items(window->StabilityYChoice), ElementsAre("d1 -> d"));
+
+    ASSERT_TRUE(pickX("d1 -> d"));
+    EXPECT_THAT(items(window->StabilityYChoice), IsEmpty());
+    EXPECT_EQ(window->StabilityXChoice->GetStringSelection(), "d1 -> d");
+
+    pressGenerate();
+    EXPECT_EQ(map(), nullptr);
+    EXPECT_FALSE(MainWindowTestAccess::stabilityDiagramOutdated(*window));
+    MainWindowTestAccess::reDrawStabilityDiagram(*window);
+    EXPECT_THAT(diagramTexts(), ElementsAre(notEnoughParameters[0], notEnoughParameters[1],
+                                            notEnoughParameters[2], notEnoughParameters[3]));
+}
+
+TEST_F(StabilityDiagram, SelectionsSurviveARebuildAndExcludeEachOther)
+{
+    buildCavity();
+    add(MatrixGenerator::lens, "L1", {{"f", 50}});
+    refresh();
+    const std::vector<std::string> all = {"d1 -> d", "M2 -> ROC", "L1 -> f"};
+    EXPECT_EQ(items(window->StabilityXChoice), all);
+    EXPECT_EQ(items(window->StabilityYChoice), all);
+
+    ASSERT_TRUE(pickY("M2 -> ROC"));
+    EXPECT_THAT(items(window->StabilityXChoice), ElementsAre("d1 -> d", "L1 -> f"));
+    EXPECT_EQ(items(window->StabilityYChoice), all);
+
+    ASSERT_TRUE(pickX("L1 -> f"));
+    EXPECT_THAT(items(window->StabilityXChoice), ElementsAre("d1 -> d", "L1 -> f"));
+    EXPECT_THAT(items(window->StabilityYChoice), ElementsAre("d1 -> d", "M2 -> ROC"));
+    EXPECT_EQ(window->StabilityXChoice->GetStringSelection(), "L1 -> f");
+    EXPECT_EQ(window->StabilityYChoice->GetStringSelection(), "M2 -> ROC");
+
+    // Another rebuild, from the refresh chain, keeps both.
+    refresh();
+    EXPECT_EQ(window->StabilityXChoice->GetStringSelection(), "L1 -> f");
+    EXPECT_EQ(window->StabilityYChoice->GetStringSelection(), "M2 -> ROC");
+    MainWindowTestAccess::reDrawStabilityDiagram(*window);
+    EXPECT_THAT(diagramTexts(), ElementsAre("Click on 'Generate Stability Diagram' to generate",
+                                            "a stability diagram"));
+}
+
+TEST_F(StabilityDiagram, GeneratingNeedsBothAxes)
+{
+    buildCavity();
+    refresh();
+    ASSERT_TRUE(pickX("d1 -> d"));
+    pressGenerate();
+    EXPECT_EQ(map(), nullptr);
+
+    ASSERT_TRUE(pickY("M2 -> ROC"));
+    pressGenerate();
+    ASSERT_NE(map(), nullptr);
+    EXPECT_FALSE(MainWindowTestAccess::stabilityDiagramOutdated(*window));
+    EXPECT_EQ(MainWindowTestAccess::stabilityXChoice(*window), MainWindow::stabilityAxis(1, 0));
+    EXPECT_EQ(MainWindowTestAccess::stabilityYChoice(*window), MainWindow::stabilityAxis(2, 0));
+    EXPECT_EQ(d(), 100) << "the sweep runs on a copy of the path";
+    EXPECT_EQ(roc(), 200);
+    // g1 = 1, g2 = 1 - d / ROC: stable for 0 < d < ROC.
+    EXPECT_TRUE(map()->getResult(0.5, 0.5));
+}
+
+TEST_F(StabilityDiagram, LabelsShowTheSweptRangesAndTheAxisNames)
+{
+    generateCavityMap();
+    // Default ranges of 10: d from 95 to 105 mm, ROC from 195 to 205 mm.
+    EXPECT_THAT(diagramTexts(), ElementsAre("95 mm", "d1 -> d", "2E+02 mm", "1E+02 mm",
+                                            "2E+02 mm", "M2 -> ROC"));
+    const wxPoint xLow = diagramTextAt("95 mm");
+    EXPECT_EQ(diagramTextAt("2E+02 mm"), wxPoint(3, 3));
+    EXPECT_EQ(diagramTextAt("d1 -> d"), wxPoint(xLow.x + 200, xLow.y));
+    EXPECT_EQ(diagramTextAt("M2 -> ROC"), wxPoint(3, 253));
+    const wxSize panel = window->stabilityDiagramPanel->GetClientSize();
+    EXPECT_LT(xLow.y, panel.y);
+    EXPECT_GT(xLow.y, panel.y / 2);
+}
+
+// The marks must be where the map's lookup puts them for every pixel, with
+// the fractions taken over the whole picture.
+TEST_F(StabilityDiagram, RedPixelsAreTheStableCellsUnderThem)
+{
+    buildCavity();
+    roc() = 120;
+    refresh();
+    // d from 50 to 150 against ROC from 70 to 170: stable where d < ROC.
+    window->StabilityXRange->SetValue(100);
+    window->StabilityYRange->SetValue(100);
+    ASSERT_TRUE(pickX("d1 -> d"));
+    ASSERT_TRUE(pickY("M2 -> ROC"));
+    pressGenerate();
+    ASSERT_NE(map(), nullptr);
+    wxBitmap* bitmap = MainWindowTestAccess::StabilityDiagramBitmap(*window);
+    ASSERT_NE(bitmap, nullptr);
+    const wxImage image = bitmap->ConvertToImage();
+    const int W = image.GetWidth();
+    const int H = image.GetHeight();
+    EXPECT_EQ(wxSize(W, H), window->stabilityDiagramPanel->GetClientSize());
+
+    const wxPoint xLow = diagramTextAt("50 mm");
+    ASSERT_NE(xLow, wxPoint(-1, -1));
+    const int x0 = xLow.x, y0 = 6, x1 = W - 12, y1 = xLow.y - 3;
+    int red = 0, wrong = 0;
+    for (int j = 0; j < H; ++j) {
+        for (int i = 0; i < W; ++i) {
+            const bool isRed = image.GetRed(i, j) == 255 && image.GetGreen(i, j) == 0
+                               && image.GetBlue(i, j) == 0;
+            const bool inside = i >= x0 && i < x1 && j >= y0 && j < y1;
+            const bool expected =
+                inside && map()->getResult(static_cast<double>(i) / W, static_cast<double>(j) / H);
+            red += isRed;
+            wrong += isRed != expected;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(red, 1000);
+    EXPECT_LT(red, (x1 - x0) * (y1 - y0) - 1000) << "part of the map is unstable";
+    // The frame is dark, one pixel outside the plot area.
+    EXPECT_LT(image.GetRed(x0 - 1, y0 + 10), 64);
+    EXPECT_LT(image.GetRed(x1, y1 - 10), 64);
+    EXPECT_LT(image.GetRed(x0 + 10, y1), 64);
+}
+
+TEST_F(StabilityDiagram, ClickAtTheLeftAndTopEdgesSetsTheLowerEnds)
+{
+    generateCavityMap();
+    selectElement(1);
+    ASSERT_THAT(tableValues(), ElementsAre("100.000000"));
+
+    click(0, 0);
+    EXPECT_EQ(d(), 95);
+    EXPECT_EQ(roc(), 195);
+    EXPECT_THAT(tableValues(), ElementsAre("95.000000"));
+    EXPECT_EQ(window->textSystemMatrixBX->GetValue().empty(), false);
+    EXPECT_TRUE(MainWindowTestAccess::stabilityDiagramOutdated(*window));
+    EXPECT_TRUE(diagramShows(outdatedNote));
+    EXPECT_TRUE(diagramShows("Click on 'Generate Stability Diagram' to update."));
+    ASSERT_NE(map(), nullptr) << "the map stays, marked outdated";
+
+    // The centre of the panel is the value the map was made around.
+    const wxSize panel = window->stabilityDiagramPanel->GetClientSize();
+    click(panel.x / 2, panel.y / 2);
+    EXPECT_NEAR(d(), 100, 10.0 / panel.x);
+    EXPECT_NEAR(roc(), 200, 10.0 / panel.y);
+}
+
+TEST_F(StabilityDiagram, AnyChangeMarksTheDiagramOutdated)
+{
+    generateCavityMap();
+    EXPECT_FALSE(diagramShows(outdatedNote));
+    window->WavelengthText->SetValue("1.064");
+    EXPECT_TRUE(diagramShows(outdatedNote));
+    EXPECT_NE(map(), nullptr);
+
+    // Choosing an axis discards the map instead.
+    ASSERT_TRUE(pickX("d1 -> d"));
+    EXPECT_EQ(map(), nullptr);
+}
+
+TEST_F(StabilityDiagram, ClickAfterTheChosenElementWasRemovedChangesNothing)
+{
+    generateCavityMap();
+    selectElement(2);
+    guitest::sendCommand(window->RemoveButton, wxEVT_BUTTON);
+    ASSERT_EQ(path().getElements(), 2);
+    ASSERT_NE(map(), nullptr);
+    selectElement(1);
+    const std::vector<std::string> table = tableValues();
+
+    click(0, 0);
+    EXPECT_EQ(d(), 100);
+    EXPECT_EQ(tableValues(), table);
+    EXPECT_EQ(window->calls("windowClicked"), 1);
+}
+
+// Inserting an element in front shifts every position: the map's axes now
+// name other elements (or none).
+TEST_F(StabilityDiagram, AxesThatNoLongerNameTheirParameterAreRefused)
+{
+    generateCavityMap();
+    MatrixGenerator* lens = MatrixGenerator::generate(MatrixGenerator::lens);
+    lens->setName("L0");
+    const double f = *lens->getParameter(0);
+    path().insertMatrix(lens, 0);
+
+    // Before anything is redrawn the lists still describe the old path:
+    // generating rebuilds them and makes no map from a shifted entry. The
+    // rebuild keeps selections by position, so y now names d1 -> d.
+    Stability* before = map();
+    pressGenerate();
+    EXPECT_EQ(map(), before);
+    EXPECT_THAT(items(window->StabilityXChoice), ElementsAre("L0 -> f", "M2 -> ROC"));
+    EXPECT_EQ(window->StabilityYChoice->GetStringSelection(), "d1 -> d");
+
+    click(0, 0);
+    EXPECT_EQ(*lens->getParameter(0), f);
+    EXPECT_EQ(*path().getElement(2)->getParameter(0), 100);
+    EXPECT_EQ(*path().getElement(3)->getParameter(0), 200);
+}
+
+TEST_F(StabilityDiagram, ListsFollowAddedAndMovedElements)
+{
+    buildCavity();
+    refresh();
+    ASSERT_THAT(items(window->StabilityXChoice), ElementsAre("d1 -> d", "M2 -> ROC"));
+
+    add(MatrixGenerator::lens, "L1", {{"f", 50}});
+    window->WavelengthText->SetValue("1");  // any change ends in a redraw
+    EXPECT_THAT(items(window->StabilityXChoice), ElementsAre("d1 -> d", "M2 -> ROC", "L1 -> f"));
+
+    path().moveElementUp(3);
+    window->WavelengthText->SetValue("1");
+    EXPECT_THAT(items(window->StabilityYChoice), ElementsAre("d1 -> d", "L1 -> f", "M2 -> ROC"));
+}
+
+}  // namespace
