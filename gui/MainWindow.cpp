@@ -591,7 +591,9 @@ wxString fixedText(double value)
 // number; a half-typed "1e" or an empty field must not feed the beam.
 bool wholeNumber(const wxTextCtrl* field, double& value)
 {
-    const wxScopedCharBuffer utf8 = field->GetValue().utf8_str();
+    // The buffer points into the string's own cache: keep the string.
+    const wxString text = field->GetValue();
+    const wxScopedCharBuffer utf8 = text.utf8_str();
     return numbertext::parseWholeNumber(std::string(utf8.data(), utf8.length()), value);
 }
 
