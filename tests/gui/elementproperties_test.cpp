@@ -110,7 +110,9 @@ TEST_F(MainWindowFixture, ATypedValueIsReadUpToItsLongestNumberAndKeptAsTyped)
         double stored;
     };
     const Case cases[] = {{"abc", 0}, {"12abc", 12}, {"", 0}, {"1e3", 1000},
-                          {" 7.25", 7.25}, {"-0.5mm", -0.5}, {"1,5", 1}};
+                          {" 7.25", 7.25}, {"-0.5mm", -0.5}, {"1,5", 1},
+                          // Beyond a double: infinity flows on through the results.
+                          {"1e999", std::numeric_limits<double>::infinity()}};
     CountingMainWindow& w = *window;
     addElement(w, MatrixGenerator::lens, listtest::atEnd);
     select(w, 0);
@@ -127,7 +129,7 @@ TEST_F(MainWindowFixture, ATypedValueIsReadUpToItsLongestNumberAndKeptAsTyped)
     }
     // The next refresh shows the stored value in the table's own format.
     select(w, 0);
-    EXPECT_EQ(tableRows(w), (Rows{{"f", "1.000000", "mm"}}));
+    EXPECT_EQ(tableRows(w), (Rows{{"f", "inf", "mm"}}));
 }
 
 TEST_F(MainWindowFixture, AnEditRecomputesTheResults)
