@@ -16,6 +16,11 @@
 // Expected dialogs are answered with wxTEST_DIALOG(code, wxExpectModal<...>,
 // ...) as usual; its expectations take precedence over the guard.
 //
+// Reusable pieces besides this file: CountingMainWindow
+// (countingmainwindow.h: the real window with its controls public and every
+// handler counted) and MainWindowFixture (mainwindowfixture.h: a fresh,
+// shown window per test, destroyed afterwards).
+//
 // Waiting: tests never sleep for a fixed time. They wait for a condition with
 // waitFor(), which runs the event loop until the condition holds or the
 // timeout passes.
