@@ -967,6 +967,18 @@ void MainWindow::reDrawStabilityDiagram()
     const wxSize size = stabilityDiagramPanel->GetClientSize();
     if (size.x <= 0 || size.y <= 0)
         return;  // not laid out yet: nothing to draw on
+    // plotBeam redraws after every result field it writes, a dozen times
+    // per edit, and all but the first would compose the same picture again.
+    const wxString key = wxString::Format(
+        "%u %d %d %d %d %d|%s|%s", stabilityMapSerial, StabilityDiagram != nullptr,
+        stabilityDiagramOutdated, size.x, size.y, StabilityXChoice->GetSelection(),
+        StabilityXChoice->GetStringSelection(), StabilityYChoice->GetStringSelection());
+    if (StabilityDiagramBitmap && StabilityDiagramBitmap->GetSize() == size
+        && key == stabilityPictureKey) {
+        Refresh(true);
+        return;
+    }
+    stabilityPictureKey = key;
     if (!StabilityDiagramBitmap || StabilityDiagramBitmap->GetSize() != size) {
         delete StabilityDiagramBitmap;
         StabilityDiagramBitmap = new wxBitmap(size.x, size.y);

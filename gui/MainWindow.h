@@ -100,6 +100,8 @@ private:
     // when the remembered axes still name these parameters.
     wxString stabilityXName;
     wxString stabilityYName;
+    // What the picture in StabilityDiagramBitmap was composed from.
+    wxString stabilityPictureKey;
     // Every text the last reDrawStabilityDiagram drew, with its position.
     // GUI tests read them.
     std::vector<std::pair<wxString, wxPoint>> stabilityDiagramTexts;
