@@ -627,6 +627,9 @@ void MainWindow::testStability()
         return;
     stablePath = Path->isStable(Q::undefined);
     const BeamPath::configuration configuration = Path->getConfiguration();
+    const bool outerSettled = beamPlotPathSettled;
+    beamPlotPathSettled = true;
+    beamPlotInputsKnown = false;
     if (stablePath && configuration != BeamPath::open) {
         // Each write re-enters plotBeam through the text-change event; the
         // y-plane beam is taken only after the x fields are written, with
@@ -653,6 +656,15 @@ void MainWindow::testStability()
     textSystemMatrixDY->SetValue(fixedText(my.D));
 
     plotBeam();
+    beamPlotPathSettled = outerSettled;
+    beamPlotInputsKnown = false;
+}
+
+bool MainWindow::BeamPlotInputs::operator==(const BeamPlotInputs& other) const
+{
+    return lambda == other.lambda && stable == other.stable && degenerate == other.degenerate
+           && configuration == other.configuration && initialBeam == other.initialBeam
+           && rx == other.rx && wx == other.wx && ry == other.ry && wy == other.wy;
 }
 
 void MainWindow::plotBeam()
@@ -665,6 +677,11 @@ void MainWindow::plotBeam()
     double micrometres = 0.0;
     Q::setDefaultLambda(wholeNumber(WavelengthText, micrometres) ? micrometres * 0.001 : 0.0);
 
+    BeamPlotInputs inputs;
+    inputs.lambda = Q::getDefaultLambda();
+    bool sample = false;
+    Q qx;
+    Q qy;
     if (Path && BeamPropagation) {
         const GaussMatrix mx = Path->systemMatrix(Q::x);
         degeneratePath = std::fabs(std::fabs(mx.A) - 1.0) < 1e-5
@@ -672,15 +689,14 @@ void MainWindow::plotBeam()
                          && std::fabs(mx.C) < 1e-5;
 
         const BeamPath::configuration configuration = Path->getConfiguration();
+        inputs.configuration = configuration;
         if (configuration != BeamPath::open && stablePath && Q::getDefaultLambda() != 0.0
             && !degeneratePath) {
-            const Q qx = mx.q0();
-            const Q qy = Path->systemMatrix(Q::y).q0();
-            BeamPropagation->run(qx, qy, Q::undefined);
+            qx = mx.q0();
+            qy = Path->systemMatrix(Q::y).q0();
+            sample = true;
         }
         if (configuration == BeamPath::open) {
-            Q qx;
-            Q qy;
             degeneratePath = false;
             double rx = 0.0;
             double wx = 0.0;
@@ -691,12 +707,26 @@ void MainWindow::plotBeam()
                 && wholeNumber(InnitialRYText, ry) && wholeNumber(InnitialWYText, wy)) {
                 qx.setRw(rx, wx);
                 qy.setRw(ry, wy);
-                BeamPropagation->run(qx, qy, Q::undefined);
+                sample = true;
+                inputs.initialBeam = true;
+                inputs.rx = rx;
+                inputs.wx = wx;
+                inputs.ry = ry;
+                inputs.wy = wy;
             }
         }
     }
+    inputs.stable = stablePath;
+    inputs.degenerate = degeneratePath;
+
+    beamPlotUnchanged = beamPlotPathSettled && beamPlotInputsKnown && inputs == beamPlotInputs;
+    if (sample && !beamPlotUnchanged)
+        BeamPropagation->run(qx, qy, Q::undefined);
+    beamPlotInputs = inputs;
+    beamPlotInputsKnown = beamPlotPathSettled;
 
     rePlotBeam();
+    beamPlotUnchanged = false;
 }
 
 wxSize MainWindow::beamPlotSize() const
@@ -710,12 +740,26 @@ void MainWindow::rePlotBeam()
     std::cout << "-" << std::endl;
 
     const wxSize size = beamPlotSize();
-    if (!BeamPlotBitmap || BeamPlotBitmap->GetSize() != size) {
+    const bool sameSize = BeamPlotBitmap && BeamPlotBitmap->GetSize() == size;
+    if (!sameSize) {
         delete BeamPlotBitmap;
         BeamPlotBitmap = new wxBitmap(size.x, size.y, wxBITMAP_SCREEN_DEPTH);
     }
-    const int W = size.x;
-    const int H = size.y;
+    // An unchanged run of the same testStability finds this picture in the
+    // bitmap and on the panel already.
+    if (!(beamPlotUnchanged && sameSize)) {
+        composeBeamPlot();
+        wxClientDC panel(beamPlotPanel);
+        panel.DrawBitmap(*BeamPlotBitmap, 0, 0);
+    }
+    std::cout << ":" << std::endl;
+    Refresh(true);
+}
+
+void MainWindow::composeBeamPlot()
+{
+    const int W = BeamPlotBitmap->GetWidth();
+    const int H = BeamPlotBitmap->GetHeight();
     beamPlotTexts.clear();
 
     {
@@ -818,13 +862,6 @@ void MainWindow::rePlotBeam()
         dc.SetPen(wxNullPen);
         dc.SelectObject(wxNullBitmap);
     }
-
-    {
-        wxClientDC panel(beamPlotPanel);
-        panel.DrawBitmap(*BeamPlotBitmap, 0, 0);
-    }
-    std::cout << ":" << std::endl;
-    Refresh(true);
 }
 
 void MainWindow::rePaint(wxPaintEvent& event)

@@ -73,6 +73,31 @@ private:
     // The size of the beam plot bitmap: the panel's client size, at least
     // one pixel each way, since a bitmap cannot be empty.
     wxSize beamPlotSize() const;
+    // Draws the picture of the current samples, or the message that says
+    // why there is none, into BeamPlotBitmap.
+    void composeBeamPlot();
+    // What plotBeam last read. While testStability writes its result fields
+    // each write re-enters plotBeam with the path unchanged; a run whose
+    // inputs equal those of the run before it in the same testStability
+    // would sample the same beam and compose the same picture, so it only
+    // traces and asks for the repaint.
+    struct BeamPlotInputs {
+        double lambda = 0.0;
+        bool stable = false;
+        bool degenerate = false;
+        int configuration = -1;
+        bool initialBeam = false;
+        double rx = 0.0;
+        double wx = 0.0;
+        double ry = 0.0;
+        double wy = 0.0;
+
+        bool operator==(const BeamPlotInputs& other) const;
+    };
+    BeamPlotInputs beamPlotInputs;
+    bool beamPlotPathSettled = false;  // inside testStability, after its stability test
+    bool beamPlotInputsKnown = false;  // beamPlotInputs belong to this testStability
+    bool beamPlotUnchanged = false;    // the running plotBeam reuses the last picture
     // Every text the last rePlotBeam drew, with its position: message lines,
     // range labels, the end-mirror sentence. GUI tests read them.
     std::vector<std::pair<wxString, wxPoint>> beamPlotTexts;

@@ -127,41 +127,79 @@ bool clipToSafeRange(double& x0, double& y0, double& x1, double& y1)
     return true;
 }
 
-// Within a run of points in one pixel column the segments cover exactly the
-// pixels between the run's lowest and highest point, so the run's first
-// point, its two extremes (in the order they occur) and its last point draw
-// the same. Repeated points draw nothing more and go as well.
-Polyline mergeColumns(const Polyline& points)
-{
-    Polyline out;
-    out.reserve(points.size());
-    auto add = [&out](const Point& point) {
-        if (out.empty() || out.back() != point)
-            out.push_back(point);
-    };
-    std::size_t i = 0;
-    while (i < points.size()) {
-        std::size_t j = i;
-        while (j + 1 < points.size() && points[j + 1].x == points[i].x)
-            ++j;
-        std::size_t lowest = i;
-        std::size_t highest = i;
-        for (std::size_t k = i + 1; k <= j; ++k) {
-            if (points[k].y < points[lowest].y)
-                lowest = k;
-            if (points[k].y > points[highest].y)
-                highest = k;
-        }
-        add(points[i]);
-        add(points[std::min(lowest, highest)]);
-        add(points[std::max(lowest, highest)]);
-        add(points[j]);
-        i = j + 1;
+// Builds a polyline point by point. Within a run of points in one pixel
+// column the segments cover exactly the pixels between the run's lowest and
+// highest point, so only the run's first point, its two extremes (in the
+// order they occur) and its last point are kept; they draw the same.
+// Repeated points draw nothing more and go as well.
+class ColumnMerger {
+public:
+    void start(Polyline& line)
+    {
+        out = &line;
+        count = 0;
     }
-    // A segment of zero length still marks its pixel.
-    if (out.size() == 1)
-        out.push_back(out.front());
-    return out;
+
+    void add(const Point& p)
+    {
+        if (count > 0 && p.x == first.x) {
+            ++count;
+            last = p;
+            if (p.y < low.y) {
+                low = p;
+                lowAt = count;
+            }
+            if (p.y > high.y) {
+                high = p;
+                highAt = count;
+            }
+            return;
+        }
+        flush();
+        first = last = low = high = p;
+        count = 1;
+        lowAt = highAt = 1;
+    }
+
+    // Ends the polyline; a segment of zero length still marks its pixel.
+    void finish()
+    {
+        flush();
+        if (out->size() == 1)
+            out->push_back(out->front());
+    }
+
+private:
+    void flush()
+    {
+        if (count == 0)
+            return;
+        emit(first);
+        emit(lowAt <= highAt ? low : high);
+        emit(lowAt <= highAt ? high : low);
+        emit(last);
+        count = 0;
+    }
+
+    void emit(const Point& p)
+    {
+        if (out->empty() || out->back() != p)
+            out->push_back(p);
+    }
+
+    Polyline* out = nullptr;
+    std::size_t count = 0;
+    Point first{};
+    Point last{};
+    Point low{};
+    Point high{};
+    std::size_t lowAt = 0;
+    std::size_t highAt = 0;
+};
+
+bool inSafeRange(double coordinate)
+{
+    return std::fabs(coordinate) <= pixelLimit;
 }
 
 }  // namespace
@@ -170,14 +208,16 @@ std::vector<Polyline> curve(const double* z, const double* w, std::size_t n,
                             const Mapping& mapping)
 {
     std::vector<Polyline> polylines;
-    Polyline current;
-    auto finish = [&]() {
-        if (current.size() >= 2)
-            polylines.push_back(mergeColumns(current));
-        current.clear();
-    };
     if (n < 2)
         return polylines;
+    ColumnMerger merger;
+    bool drawing = false;  // a polyline is open and ends at `end`
+    Point end{};
+    auto finish = [&]() {
+        if (drawing)
+            merger.finish();
+        drawing = false;
+    };
 
     double px = mapping.x(z[0]);
     double py = mapping.y(w[0]);
@@ -188,26 +228,34 @@ std::vector<Polyline> curve(const double* z, const double* w, std::size_t n,
         double ay = py;
         double bx = qx;
         double by = qy;
-        if (std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by)
-            && clipToSafeRange(ax, ay, bx, by)) {
-            Point a{};
-            Point b{};
-            // Cannot fail after the cut; checked all the same, since a
-            // coordinate outside the range must never reach the context.
-            if (toPixel(ax, a.x) && toPixel(ay, a.y) && toPixel(bx, b.x) && toPixel(by, b.y)) {
-                if (current.empty() || current.back() != a) {
-                    finish();
-                    current.push_back(a);
-                }
-                current.push_back(b);
-            } else {
-                finish();
-            }
-        } else {
-            finish();
-        }
         px = qx;
         py = qy;
+        // Every segment of an ordinary beam lies inside the range and goes
+        // straight through; only the others are cut.
+        const bool inside = inSafeRange(ax) && inSafeRange(ay) && inSafeRange(bx) && inSafeRange(by);
+        if (!inside
+            && !(std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by)
+                 && clipToSafeRange(ax, ay, bx, by))) {
+            finish();
+            continue;
+        }
+        Point a{};
+        Point b{};
+        // Cannot fail after the cut; checked all the same, since a
+        // coordinate outside the range must never reach the context.
+        if (!(toPixel(ax, a.x) && toPixel(ay, a.y) && toPixel(bx, b.x) && toPixel(by, b.y))) {
+            finish();
+            continue;
+        }
+        if (!drawing || end != a) {
+            finish();
+            polylines.emplace_back();
+            merger.start(polylines.back());
+            merger.add(a);
+            drawing = true;
+        }
+        merger.add(b);
+        end = b;
     }
     finish();
     return polylines;
