@@ -4,6 +4,7 @@
 #include "lib/stability.h"
 #include "tests/gui/diagramsupport.h"
 #include "tests/gui/harness.h"
+#include "tests/gui/listsupport.h"
 #include "tests/gui/mainwindowtestaccess.h"
 
 #include <gmock/gmock.h>
@@ -260,6 +261,27 @@ TEST_F(StabilityDiagram, ListsFollowAddedAndMovedElements)
     path().moveElementUp(3);
     window->WavelengthText->SetValue("1");
     EXPECT_THAT(items(window->StabilityYChoice), ElementsAre("d1 -> d", "L1 -> f", "M2 -> ROC"));
+}
+
+// The toolkit puts the C library into the user's locale; labels and the
+// table must keep their decimal point under a German one.
+TEST_F(StabilityDiagram, LabelsAndClickedValuesKeepTheDecimalPointUnderACommaLocale)
+{
+    listtest::CommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << "no decimal-comma locale available";
+    buildCavity();
+    d() = 10;
+    refresh();
+    window->StabilityXRange->SetValue(5);
+    ASSERT_TRUE(pickX("d1 -> d"));
+    ASSERT_TRUE(pickY("M2 -> ROC"));
+    pressGenerate();
+    EXPECT_TRUE(diagramShows("7.5 mm"));
+    selectElement(1);
+    click(0, 0);
+    EXPECT_EQ(d(), 7.5);
+    EXPECT_THAT(tableValues(), ElementsAre("7.500000"));
 }
 
 }  // namespace
