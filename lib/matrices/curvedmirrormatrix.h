@@ -32,9 +32,9 @@ public:
 private:
     double f;  // focal length, mm
     double rangef;  // carried with the element, no behaviour
-    double thetax;  // tilt in the x plane, rad
+    double thetax;  // rotation about the x axis (incidence in the y plane), rad
     double rangethetax;  // carried with the element, no behaviour
-    double thetay;  // tilt in the y plane, rad
+    double thetay;  // rotation about the y axis (incidence in the x plane), rad
     double rangethetay;  // carried with the element, no behaviour
 };
 
