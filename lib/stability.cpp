@@ -28,13 +28,14 @@ inline Abcd operator*(const Abcd& p, const Abcd& m)
 } // namespace
 
 // The round trip of a grid point is the product of the same element
-// matrices, in the same order, that BeamPath::systemMatrix multiplies. Only
-// the elements that hold a swept parameter change between grid points, so
-// the runs of factors between them are multiplied once per sweep, and each
-// grid point multiplies a handful of matrices instead of 2n - 2. The
-// grouping differs from the path's own left-to-right product, so a point
-// within rounding distance of the stability edge (|A + D| = 2) may be
-// judged differently from a fresh BeamPath::isStable there.
+// matrices, in the same order and with the same left-to-right grouping, that
+// BeamPath::systemMatrix multiplies: a point exactly on the stability edge
+// (|A + D| = 2, common with round parameter values) rounds differently under
+// another grouping and would be marked differently from the path itself.
+// Only the factors up to the first element that holds a swept parameter are
+// multiplied once per sweep; the others are multiplied singly at every
+// point, but the matrices of the elements that the swept parameters do not
+// touch are generated once per sweep.
 //
 // An element that holds only the x parameter is generated again only when
 // the x value changes (once per column); one that holds only the y
@@ -44,8 +45,8 @@ inline Abcd operator*(const Abcd& p, const Abcd& m)
 // it is always generated anew, as is an element that holds both parameters.
 struct Stability::Sweep {
     struct Factor {
-        int varying;  // index into 'varying', or -1 for the fixed run
-        Abcd fixed;   // product of a run of unchanging elements
+        int varying;  // index into 'varying', or -1 for an unchanging element
+        Abcd fixed;   // the unchanging element's matrix
     };
     struct Varying {
         MatrixGenerator* element;
@@ -61,7 +62,8 @@ struct Stability::Sweep {
 
     BeamPath* path = nullptr;
     std::vector<Varying> varying;
-    std::vector<Factor> factors[2];  // per plane x, y
+    Abcd lead[2];                    // per plane x, y: product up to the first varying factor
+    std::vector<Factor> factors[2];  // per plane: the factors after it
     std::vector<Slot> slots[2];
     std::vector<Abcd> current;       // per varying element, this grid point
 
@@ -127,21 +129,18 @@ struct Stability::Sweep {
             for (int k = 0; k < n; ++k)
                 if (varyingIndex[k] < 0)
                     fixedMatrix[k] = p->getElement(static_cast<unsigned int>(k))->generate(qp);
-            bool inRun = false;
-            GaussMatrix run;
+            GaussMatrix m(1, 0, 0, 1, 0);
+            bool leading = true;
             for (int k : order) {
-                if (varyingIndex[k] >= 0) {
-                    if (inRun)
-                        factors[plane].push_back(Factor{-1, toAbcd(run)});
+                leading = leading && varyingIndex[k] < 0;
+                if (leading)
+                    m = m * fixedMatrix[k];
+                else if (varyingIndex[k] >= 0)
                     factors[plane].push_back(Factor{varyingIndex[k], Abcd{0, 0, 0, 0}});
-                    inRun = false;
-                } else {
-                    run = inRun ? run * fixedMatrix[k] : fixedMatrix[k];
-                    inRun = true;
-                }
+                else
+                    factors[plane].push_back(Factor{-1, toAbcd(fixedMatrix[k])});
             }
-            if (inRun)
-                factors[plane].push_back(Factor{-1, toAbcd(run)});
+            lead[plane] = toAbcd(m);
         }
         return true;
     }
@@ -165,7 +164,7 @@ struct Stability::Sweep {
             }
             current[v] = slot.m;
         }
-        Abcd m{1, 0, 0, 1};
+        Abcd m = lead[plane];
         for (const Factor& f : factors[plane])
             m = m * (f.varying < 0 ? f.fixed : current[static_cast<std::size_t>(f.varying)]);
         return GaussMatrix(m.A, m.B, m.C, m.D, 0).isStable();

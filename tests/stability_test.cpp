@@ -294,6 +294,35 @@ TEST(Stability, MarksAgreeWithThePathAtEveryGridPoint)
     }
 }
 
+// [end mirror ROC, d, a, 5 mm, end mirror 25] with round values: many grid
+// points lie exactly on the edge (g1 g2 = 1), where A + D misses +-2 by a
+// rounding that depends on how the product is grouped. The map must round
+// as the path does.
+TEST(Stability, MarksOnTheEdgeOfStabilityAgreeWithThePath)
+{
+    const int n = 20;
+    for (double a : {10.0, 20.0, 50.0, 85.0}) {
+        SCOPED_TRACE(a);
+        BeamPath path;
+        add(path, MatrixGenerator::curvedEndMirror, {{"ROC", 100.0}});
+        add(path, MatrixGenerator::propagation, {{"d", 100.0}});
+        add(path, MatrixGenerator::propagation, {{"d", a}});
+        add(path, MatrixGenerator::propagation, {{"d", 5.0}});
+        add(path, MatrixGenerator::curvedEndMirror, {{"ROC", 25.0}});
+        BeamPath reference(path);
+        const std::vector<bool> expected = pathJudgement(
+            reference, parameter(reference, 0, 0), parameter(reference, 1, 0), 200, 200, n, n, Q::x);
+        Stability map(n, n);
+        map.set(parameter(path, 0, 0), parameter(path, 1, 0), 200, 200, &path);
+        map.generate(Q::x);
+        int mismatches = 0;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                mismatches += map.getResult(i, j) != expected[static_cast<std::size_t>(i * n + j)];
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
 TEST(Stability, DegenerateGridsAndRangesEndInADefinedState)
 {
     std::unique_ptr<BeamPath> path = planoConcave(100, 150);
