@@ -498,6 +498,13 @@ void MainWindow::refreshElementDataTable()
     if (writingElement) {
         return;
     }
+    // A click into the list changes the selection before the grid closes an
+    // open cell editor, so the value being typed is not in its cell yet and
+    // would be lost. Committed here as leaving the cell would: stored, and
+    // the results follow.
+    if (elementDataTable->IsCellEditControlEnabled()) {
+        elementDataTable->DisableCellEditControl();
+    }
     writingElement = true;
     if (CurrentMatrix) {
         writeBackElementData();

@@ -144,6 +144,35 @@ TEST_F(MainWindowFixture, AnEditRecomputesTheResults)
     EXPECT_EQ(text(w.textSystemMatrixCX->GetValue()), "0.020000");
 }
 
+// A click into the list selects before the grid closes its cell editor, so
+// the selection arrives while the typed text is still only in the editor.
+TEST_F(MainWindowFixture, AValueStillBeingTypedIsKeptWhenAnotherElementIsChosen)
+{
+    CountingMainWindow& w = *window;
+    w.ConfigurationChoice->SetSelection(2);
+    guitest::sendCommand(w.ConfigurationChoice, wxEVT_RADIOBOX, 2);
+    addElement(w, MatrixGenerator::lens, listtest::atEnd);
+    addElement(w, MatrixGenerator::propagation, listtest::atEnd);
+    select(w, 0);
+    wxGrid* grid = w.elementDataTable;
+    grid->SetGridCursor(0, 1);
+    grid->EnableCellEditControl(true);
+    ASSERT_TRUE(grid->IsCellEditControlShown());
+    wxGridCellEditor* editor = grid->GetCellEditor(0, 1);
+    wxTextCtrl* entry = dynamic_cast<wxTextCtrl*>(editor->GetControl());
+    editor->DecRef();
+    ASSERT_NE(entry, nullptr);
+    entry->ChangeValue("-50");
+    w.resetCalls();
+    select(w, 1);
+    EXPECT_EQ(*element(w, 0)->getParameter(0), -50.0);
+    EXPECT_EQ(w.calls("elementDataChanged"), 1);
+    EXPECT_EQ(text(w.textSystemMatrixCX->GetValue()), "0.020000");
+    EXPECT_EQ(MainWindowTestAccess::CurrentMatrix(w), element(w, 1));
+    EXPECT_EQ(tableRows(w).size(), 1u);
+    EXPECT_EQ(tableRows(w)[0][0], "d");
+}
+
 TEST_F(MainWindowFixture, EditsOfNameAndUnitReachNoElement)
 {
     CountingMainWindow& w = *window;
