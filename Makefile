@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench sanitize fuzz clean
 
 all: build
 
@@ -23,6 +23,15 @@ run: build
 
 bench: build
 	@scripts/run-benchmarks $(BUILD)
+
+# Every test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: deps
+	@JOBS=$(JOBS) scripts/run-sanitize build-sanitize
+
+# Each libFuzzer harness for FUZZ_SECONDS (default 60).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz build-fuzz
 
 clean:
 	rm -rf $(BUILD)
