@@ -484,9 +484,13 @@ void MainWindow::writeBackElementData()
         const wxString text = elementDataTable->GetCellValue(i, 1);
         // The table shows values rounded to six decimals; reading back an
         // untouched cell would replace the exact value (1e-7 would become 0).
+        // Unless the element changed the value itself (a curved interface
+        // zeroes its smaller tilt): then the table shows what the user set,
+        // and that goes back, or element and table would silently differ.
         const std::size_t row = static_cast<std::size_t>(i);
         if (row < elementValueTexts.size() && !elementValueEdited[row]
-            && text == elementValueTexts[row]) {
+            && text == elementValueTexts[row]
+            && wxString::FromUTF8(numbertext::formatFixed(*parameter).c_str()) == text) {
             continue;
         }
         *parameter = numbertext::parseLeadingNumber(std::string(text.utf8_str()));

@@ -235,6 +235,30 @@ TEST_F(MainWindowFixture, UntouchedCellsLeaveTheExactValuesAlone)
     EXPECT_EQ(n0, 1.234568);
 }
 
+// A curved interface keeps one tilt only and zeroes the smaller angle in
+// itself, while the table goes on showing the angle as it was. Writing that
+// shown value back, as every edit does, keeps element and table as one: once
+// the larger angle is typed back to 0, the other one is in force again.
+TEST_F(MainWindowFixture, AnAngleTheElementZeroedIsWrittenBackFromTheTable)
+{
+    CountingMainWindow& w = *window;
+    // Open, so that the one element alone forms a system matrix.
+    w.ConfigurationChoice->SetSelection(2);
+    guitest::sendCommand(w.ConfigurationChoice, wxEVT_RADIOBOX, 2);
+    addElement(w, MatrixGenerator::curvedInterface, listtest::atEnd);
+    select(w, 0);
+    MatrixGenerator* surface = element(w, 0);
+    editValueCell(w, 4, "0.2");
+    select(w, 0);  // rebuilt: the ThetaY cell is untouched from here on
+    editValueCell(w, 3, "0.5");
+    EXPECT_EQ(*surface->getParameter("ThetaY"), 0.0) << "the larger tilt did not win";
+    EXPECT_EQ(tableRows(w)[4][1], "0.200000");
+
+    editValueCell(w, 3, "0");
+    EXPECT_EQ(*surface->getParameter("ThetaX"), 0.0);
+    EXPECT_EQ(*surface->getParameter("ThetaY"), 0.2) << "the table shows 0.2, the element holds another";
+}
+
 TEST_F(MainWindowFixture, TheTableFollowsThePointDecimalUnderACommaLocale)
 {
     listtest::CommaLocale comma;
