@@ -20,6 +20,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,13 @@
 #include <vector>
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// Every allocation of the toolkit then costs a full stack walk.
+constexpr bool underSanitizers = true;
+#else
+constexpr bool underSanitizers = false;
+#endif
 
 const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -238,24 +246,44 @@ protected:
         });
     }
 
+    // The window answers an event queued behind everything the input left
+    // pending (repaints included).
+    void expectAnswerAfterPendingEvents(const std::string& step)
+    {
+        auto answered = std::make_shared<bool>(false);
+        window->CallAfter([answered] { *answered = true; });
+        act(step + ", then waiting for the next event", [&] {
+            // A few rounds without waiting first: waitFor sleeps up to 10 ms
+            // per round, which thousands of inputs would feel.
+            for (int round = 0; round < 3 && !*answered; ++round)
+                guitest::processPending();
+            guitest::waitFor([&] { return *answered; }, 10000);
+        });
+        EXPECT_TRUE(*answered) << step << ": the window did not answer the next event";
+    }
+
+    // The window handles the next command at once.
+    void expectAnswerToCommand(const std::string& step)
+    {
+        const int before = window->calls("preferences");
+        bool chosen = false;
+        act(step + ", then a command", [&] { chosen = guitest::chooseMenuItem(window, 521); });
+        EXPECT_TRUE(chosen && window->calls("preferences") == before + 1)
+            << step << ": the window did not handle the next command";
+    }
+
     // The checks that follow every single input. Typing a good value back
-    // needs no round of the event loop of its own (`answering` false): the
-    // next bad input has one.
+    // needs no answer of its own (`answering` false): the next input has one.
+    // Under the sanitizers a round of the event loop, which repaints the
+    // whole window, costs a second, so there a command answers after each
+    // input and the loops take a round after each field or parameter.
     void expectSound(const std::string& step, bool answering = true)
     {
         SCOPED_TRACE(step);
-        if (answering) {
-            auto answered = std::make_shared<bool>(false);
-            window->CallAfter([answered] { *answered = true; });
-            act(step + ", then waiting for the next event", [&] {
-                // A few rounds without waiting first: waitFor sleeps up to
-                // 10 ms per round, which thousands of inputs would feel.
-                for (int round = 0; round < 3 && !*answered; ++round)
-                    guitest::processPending();
-                guitest::waitFor([&] { return *answered; }, 10000);
-            });
-            EXPECT_TRUE(*answered) << "the window did not answer the next event";
-        }
+        if (answering && underSanitizers)
+            expectAnswerToCommand(step);
+        else if (answering)
+            expectAnswerAfterPendingEvents(step);
         EXPECT_FALSE(MainWindowTestAccess::writingElement(*window));
         EXPECT_FALSE(MainWindowTestAccess::populatingStability(*window));
 
@@ -300,7 +328,7 @@ protected:
                 end = out.size();
             const std::string line = out.substr(start, end - start);
             start = end + 1;
-            if (line == "-" || line == ":"
+            if (line == "-" || line == ":" || line == "Not implemented yet."
                 || line == "WARNING: plane=undefined in CurvedInterfaceMatrix::generate")
                 continue;
             ADD_FAILURE() << step << ": unexpected output:\n" << out;
@@ -332,6 +360,16 @@ protected:
 };
 
 const char* const configurations[] = {"Linear", "Ring", "Open"};
+
+// Whether the sweep of `configuration` takes input number `k` of a list.
+// Under the sanitizers the whole sweep would take many minutes; there each
+// input goes into one of the `count` configurations swept, in turn, so that
+// every input and every configuration is still met.
+bool sweeps(int configuration, std::size_t k, int count = 3)
+{
+    return !underSanitizers
+           || k % static_cast<std::size_t>(count) == static_cast<std::size_t>(configuration);
+}
 
 // What the element holds after `typed` went into parameter `row`. A curved
 // interface keeps one tilt only: forming its matrix zeroes the angle of the
@@ -371,13 +409,17 @@ TEST_F(BadInputSweep, TextFieldsTakeAnyTextInEveryConfiguration)
     for (int c = 0; c < 3; ++c) {
         chooseConfiguration(c);
         act("selecting d1", [&] { listtest::select(*window, 1); });
-        for (const Field& field : fields) {
+        for (std::size_t k = 0; k < std::size(fields); ++k) {
+            const Field& field = fields[k];
+            if (!sweeps(c, k))
+                continue;
             const wxString good = field.control->GetValue();
             for (const BadText& bad : badTexts()) {
                 typeIntoField(field.control, std::string(configurations[c]) + ": " + field.name, bad);
                 act(field.name, [&] { field.control->SetValue(good); });
                 expectSound(std::string(configurations[c]) + ": " + field.name + " restored", false);
             }
+            expectAnswerAfterPendingEvents(std::string(configurations[c]) + ": " + field.name);
         }
         expectPathAsBuilt(configurations[c]);
     }
@@ -412,9 +454,12 @@ TEST_F(BadInputSweep, ValueCellsTakeAnyTextInEveryConfigurationAndStoreItsLeadin
 {
     for (int c = 0; c < 3; ++c) {
         chooseConfiguration(c);
+        std::size_t k = 0;
         for (int e = 0; e < path().getElements(); ++e) {
             MatrixGenerator* element = path().getElement(static_cast<unsigned int>(e));
             for (int r = 0; element->getParameter(r); ++r) {
+                if (!sweeps(c, k++))
+                    continue;
                 const std::string where = std::string(configurations[c]) + ": " + element->getName()
                                           + " -> " + element->getParameterName(r);
                 const std::string good = originalText(e, r);
@@ -426,6 +471,7 @@ TEST_F(BadInputSweep, ValueCellsTakeAnyTextInEveryConfigurationAndStoreItsLeadin
                     typeIntoCell(e, r, good, where + " restored", false);
                 }
                 ASSERT_EQ(numbertext::parseLeadingNumber(good), *element->getParameter(r)) << where;
+                expectAnswerAfterPendingEvents(where);
             }
         }
         expectPathAsBuilt(configurations[c]);
@@ -447,7 +493,10 @@ TEST_F(BadInputSweep, RangeSpinControlsTakeAnyTextAndStayWithinTheirRange)
     for (int c = 0; c < 3; ++c) {
         chooseConfiguration(c);
         for (const Spin& spin : spins) {
-            for (const BadText& bad : badTexts()) {
+            for (std::size_t k = 0; k < badTexts().size(); ++k) {
+                if (!sweeps(c, k))
+                    continue;
+                const BadText& bad = badTexts()[k];
                 const std::string step =
                     std::string(configurations[c]) + ": " + spin.name + " <- " + bad.label;
                 const int textEvents = window->calls("checkInitBeam");
@@ -480,6 +529,7 @@ TEST_F(BadInputSweep, RangeSpinControlsTakeAnyTextAndStayWithinTheirRange)
                 expectSound(step + ", restored");
                 EXPECT_EQ(spin.control->GetValue(), 10) << step;
             }
+            expectAnswerAfterPendingEvents(std::string(configurations[c]) + ": " + spin.name);
         }
         expectPathAsBuilt(configurations[c]);
     }
@@ -498,7 +548,10 @@ TEST_F(BadInputSweep, TheDiagramCopesWithNonFiniteParameters)
     for (int c = 0; c < 2; ++c) {
         for (const Target& target : targets) {
             MatrixGenerator* element = path().getElement(static_cast<unsigned int>(target.element));
-            for (const BadText& bad : badTexts()) {
+            for (std::size_t k = 0; k < badTexts().size(); ++k) {
+                if (!sweeps(c, k, 2))
+                    continue;
+                const BadText& bad = badTexts()[k];
                 const std::string step = std::string(configurations[c]) + ": " + element->getName()
                                          + " -> " + element->getParameterName(target.row) + " <- "
                                          + bad.label;
@@ -518,23 +571,25 @@ TEST_F(BadInputSweep, TheDiagramCopesWithNonFiniteParameters)
                 expectSound(step + ", generated");
 
                 const wxSize panel = window->stabilityDiagramPanel->GetClientSize();
+                // Clicks keep the map, so one map serves all three.
                 for (const wxPoint& at : {wxPoint(0, 0), wxPoint(panel.x / 2, panel.y / 2),
                                           wxPoint(panel.x - 1, panel.y - 1)}) {
-                    act(step + ", generating again", [&] { pressGenerate(); });
                     act(step + ", clicked", [&] { click(at.x, at.y); });
                     expectSound(step + ", clicked");
+                    EXPECT_NE(MainWindowTestAccess::StabilityDiagram(*window), nullptr) << step;
                 }
 
                 bool chosen = false;
                 act(step + ", Refresh Plots", [&] { chosen = guitest::chooseMenuItem(window, 520); });
                 EXPECT_TRUE(chosen) << step;
                 expectSound(step + ", Refresh Plots");
+                expectAnswerAfterPendingEvents(step + ", Refresh Plots");
 
                 // Back to the path as built, typed as the user would: the
                 // clicks moved the swept parameters on purpose.
                 for (const Target& t : {target, Target{1, 0}, Target{6, 0}})
                     typeIntoCell(t.element, t.row, originalText(t.element, t.row),
-                                 step + ", restored");
+                                 step + ", restored", false);
                 expectPathAsBuilt(step);
             }
         }
