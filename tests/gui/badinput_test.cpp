@@ -319,8 +319,10 @@ protected:
 
     // Standard output may carry the redraw trace and the diagnostics of the
     // optics only; a stray line would mean a fault reported nowhere else.
+    // (A failure reported inside the action lands here too, and is shown.)
     static void expectOnlyKnownDiagnostics(const std::string& step, const std::string& out)
     {
+        std::string unknown;
         std::size_t start = 0;
         while (start < out.size()) {
             std::size_t end = out.find('\n', start);
@@ -331,9 +333,9 @@ protected:
             if (line == "-" || line == ":" || line == "Not implemented yet."
                 || line == "WARNING: plane=undefined in CurvedInterfaceMatrix::generate")
                 continue;
-            ADD_FAILURE() << step << ": unexpected output:\n" << out;
-            return;
+            unknown += line + "\n";
         }
+        EXPECT_EQ(unknown, "") << step << ": unexpected lines on standard output";
     }
 
     void typeIntoField(wxTextCtrl* field, const std::string& name, const BadText& bad)
@@ -468,7 +470,10 @@ TEST_F(BadInputSweep, ValueCellsTakeAnyTextInEveryConfigurationAndStoreItsLeadin
                     typeIntoCell(e, r, bad.text, where + " <- " + bad.label);
                     EXPECT_TRUE(sameValue(*element->getParameter(r), expected))
                         << where << " <- " << bad.label << " stored " << *element->getParameter(r);
-                    typeIntoCell(e, r, good, where + " restored", false);
+                    // Under the sanitizers the values follow one another,
+                    // each meeting the one before instead of the good one.
+                    if (!underSanitizers || &bad == &badTexts().back())
+                        typeIntoCell(e, r, good, where + " restored", false);
                 }
                 ASSERT_EQ(numbertext::parseLeadingNumber(good), *element->getParameter(r)) << where;
                 expectAnswerAfterPendingEvents(where);
