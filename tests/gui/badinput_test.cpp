@@ -31,7 +31,8 @@
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-// Every allocation of the toolkit then costs a full stack walk.
+// The sanitizer run walks the whole stack at every allocation (for its leak
+// reports), which makes the toolkit's drawing many times slower.
 constexpr bool underSanitizers = true;
 #else
 constexpr bool underSanitizers = false;
@@ -117,7 +118,9 @@ private:
             if (armed && std::chrono::steady_clock::now() > deadline) {
                 // Standard error itself may be captured by the test.
                 const std::string message = "badinput: no answer after 60 s: " + current + "\n";
-                if (report >= 0 && write(report, message.data(), message.size()) < 0) {
+                if (report >= 0) {
+                    const ssize_t written = write(report, message.data(), message.size());
+                    static_cast<void>(written);  // nothing left to do if it failed
                 }
                 std::_Exit(3);
             }
