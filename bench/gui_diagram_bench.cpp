@@ -12,10 +12,10 @@
 #include "lib/beampath.h"
 #include "lib/propagation.h"
 #include "lib/stability.h"
+#include "bench/guibench.h"
 #include "tests/gui/mainwindowtestaccess.h"
 
 #include <benchmark/benchmark.h>
-#include <wx/evtloop.h>
 #include <wx/grid.h>
 #include <wx/wx.h>
 
@@ -30,11 +30,6 @@
 namespace {
 
 using Access = MainWindowTestAccess;
-
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 // The window with the controls the benchmark presses.
 class BenchWindow : public MainWindow {
@@ -57,27 +52,9 @@ protected:
 
 Swallow swallow;
 BenchWindow* window = nullptr;
-wxEventLoopBase* loop = nullptr;
 
-void runPending(int waitMs = 0)
-{
-    loop->DispatchTimeout(static_cast<unsigned long>(waitMs));
-    while (loop->Pending())
-        loop->Dispatch();
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-}
-
-bool waitFor(bool (*condition)(), int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        runPending(10);
-    }
-    return true;
-}
+using guibench::median;
+using guibench::runPending;
 
 void command(wxWindow* control, wxEventType type, int value = 0, const wxString& text = {})
 {
@@ -137,15 +114,6 @@ bool mapIsMixed()
         for (int j = 0; j < 300; ++j)
             stable += map->getResult(i, j);
     return stable > 0 && stable < 300 * 300;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
 void BM_PressGenerateShortCavity(benchmark::State& state)
@@ -297,50 +265,11 @@ void BM_EditOneMetreCavityWithoutMap(benchmark::State& state)
 }
 BENCHMARK(BM_EditOneMetreCavityWithoutMap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
-bool windowReady()
-{
-    wxSizer* sizer = window->GetSizer();
-    return window->IsShownOnScreen() && sizer && sizer->GetSize() == window->GetClientSize()
-           && Access::StabilityDiagramBitmap(*window) != nullptr;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-
-    wxApp::SetInstance(new BenchApp());
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::cerr << "gui_diagram_bench: the toolkit could not start (is there a display?)\n";
-        return 1;
-    }
-    wxEventLoop eventLoop;
-    wxEventLoopActivator activate(&eventLoop);
-    loop = &eventLoop;
-
-    std::streambuf* const realOut = std::cout.rdbuf(&swallow);
-    std::ostream report(realOut);
-
-    window = new BenchWindow();
-    window->Show(true);
-    int status = 0;
-    if (!waitFor(windowReady, 10000)) {
-        std::cerr << "gui_diagram_bench: the main window did not come up\n";
-        status = 1;
-    } else {
-        benchmark::ConsoleReporter reporter;
-        reporter.SetOutputStream(&report);
-        reporter.SetErrorStream(&std::cerr);
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-    }
-
-    window->Destroy();
-    runPending();
-    std::cout.rdbuf(realOut);
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return status;
+    return guibench::run(
+        argc, argv, "gui_diagram_bench", &swallow, [] { return window = new BenchWindow(); },
+        [] { return guibench::isReady(window, Access::StabilityDiagramBitmap(*window) != nullptr); });
 }

@@ -11,15 +11,15 @@
 #include "gui/MainWindow.h"
 #include "lib/beampath.h"
 #include "lib/propagation.h"
+#include "bench/guibench.h"
 #include "tests/gui/mainwindowtestaccess.h"
 
 #include <benchmark/benchmark.h>
-#include <wx/evtloop.h>
 #include <wx/grid.h>
 #include <wx/wx.h>
 
-#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <iostream>
 #include <streambuf>
 #include <string>
@@ -28,11 +28,6 @@
 namespace {
 
 using Access = MainWindowTestAccess;
-
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 // Swallows standard output and counts the redraw trace lines ("-").
 class TraceCounter : public std::streambuf {
@@ -58,47 +53,18 @@ private:
 
 TraceCounter trace;
 MainWindow* window = nullptr;
-wxEventLoopBase* loop = nullptr;
 
-void runPending(int waitMs = 0)
-{
-    loop->DispatchTimeout(static_cast<unsigned long>(waitMs));
-    while (loop->Pending())
-        loop->Dispatch();
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-}
-
-bool waitFor(bool (*condition)(), int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        runPending(10);
-    }
-    return true;
-}
+using guibench::median;
+using guibench::runPending;
 
 // The 1 m reference cavity in the window's own path, the first propagation
 // selected in the list so that the property table shows its "d".
 void buildReferenceCavity()
 {
     BeamPath& path = *Access::Path(*window);
-    using referencecavity::element;
-    using referencecavity::setParameter;
-    element(path, MatrixGenerator::flatEndMirror);
-    setParameter(element(path, MatrixGenerator::propagation), "d", 500.0);
-    MatrixGenerator* mirror = element(path, MatrixGenerator::curvedMirror);
-    setParameter(mirror, "f", 100.0);
-    setParameter(mirror, "thetax", 0.1);
-    setParameter(element(path, MatrixGenerator::propagation), "d", 300.0);
-    MatrixGenerator* plate = element(path, MatrixGenerator::brewsterWindow);
-    setParameter(plate, "Index", 1.5);
-    setParameter(plate, "Plane", 0.0);
-    setParameter(plate, "Thickness", 5.0);
-    setParameter(element(path, MatrixGenerator::propagation), "d", 200.0);
-    setParameter(element(path, MatrixGenerator::curvedEndMirror), "ROC", 400.0);
+    std::unique_ptr<BeamPath> cavity = referencecavity::makeOneMetre();
+    while (cavity->getElements() > 0)
+        path << cavity->takeMatrix(0);
 
     Access::refreshElementList(*window);
     wxListBox* list = dynamic_cast<wxListBox*>(window->FindWindow(3));
@@ -107,15 +73,6 @@ void buildReferenceCavity()
 }
 
 wxGrid* table() { return dynamic_cast<wxGrid*>(window->FindWindow(4)); }
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
 
 void BM_EditParameterOfOneMetreCavity(benchmark::State& state)
 {
@@ -175,54 +132,13 @@ void BM_ComposeBeamPlotOfOneMetreCavity(benchmark::State& state)
 }
 BENCHMARK(BM_ComposeBeamPlotOfOneMetreCavity)->Unit(benchmark::kMillisecond);
 
-bool windowReady()
-{
-    wxSizer* sizer = window->GetSizer();
-    return window->IsShownOnScreen() && sizer && sizer->GetSize() == window->GetClientSize()
-           && Access::BeamPlotBitmap(*window) != nullptr;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-
-    wxApp::SetInstance(new BenchApp());
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::cerr << "gui_edit_bench: the toolkit could not start (is there a display?)\n";
-        return 1;
-    }
-    wxEventLoop eventLoop;
-    wxEventLoopActivator activate(&eventLoop);
-    loop = &eventLoop;
-
-    std::streambuf* const realOut = std::cout.rdbuf(&trace);
-    std::ostream report(realOut);
-
-    window = new MainWindow(nullptr, wxID_ANY, wxEmptyString);
-    window->Show(true);
-    int status = 0;
-    if (!waitFor(windowReady, 10000)) {
-        std::cerr << "gui_edit_bench: the main window did not come up (shown "
-                  << window->IsShownOnScreen() << ", laid out "
-                  << (window->GetSizer() && window->GetSizer()->GetSize() == window->GetClientSize())
-                  << ", painted " << (Access::BeamPlotBitmap(*window) != nullptr) << ")\n";
-        status = 1;
-    } else {
-        buildReferenceCavity();
-        benchmark::ConsoleReporter reporter;
-        reporter.SetOutputStream(&report);
-        reporter.SetErrorStream(&std::cerr);
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-    }
-
-    window->Destroy();
-    runPending();
-    std::cout.rdbuf(realOut);
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return status;
+    return guibench::run(
+        argc, argv, "gui_edit_bench", &trace,
+        [] { return window = new MainWindow(nullptr, wxID_ANY, wxEmptyString); },
+        [] { return guibench::isReady(window, Access::BeamPlotBitmap(*window) != nullptr); },
+        buildReferenceCavity);
 }
