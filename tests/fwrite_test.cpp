@@ -14,16 +14,11 @@
 #include "lib/beampath.h"
 #include "lib/fwrite.h"
 #include "lib/matrixgenerator.h"
+#include "tests/testsupport.h"
 
 namespace {
 
-std::string slurp(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::slurp;
 
 // A decimal comma, as a German user locale writes numbers.
 struct CommaPoint : std::numpunct<char> {

@@ -11,8 +11,11 @@
 #include "lib/matrixgenerator.h"
 #include "lib/propagation.h"
 #include "lib/q.h"
+#include "tests/testsupport.h"
 
 namespace {
+
+using testsupport::slurp;
 
 class PlotDataFailure : public ::testing::Test {
 protected:
@@ -30,14 +33,6 @@ protected:
     BeamPath path;
     Propagation sampler;
 };
-
-std::string slurp(const std::string& name)
-{
-    std::ifstream in(name);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST_F(PlotDataFailure, WrittenFileReportsSuccessAndHoldsWhatTheOldInterfaceWrites)
 {

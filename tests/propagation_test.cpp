@@ -16,38 +16,20 @@
 #include "lib/matrixgenerator.h"
 #include "lib/propagation.h"
 #include "lib/q.h"
+#include "tests/testsupport.h"
 
 namespace {
+
+using testsupport::add;
+using testsupport::slurp;
+using testsupport::exists;
 
 constexpr double lambda = 0.001;
 constexpr double pi = 3.14;  // the program's own value in Q::w()
 
-MatrixGenerator* add(BeamPath& path, MatrixGenerator::type kind,
-                     std::initializer_list<std::pair<const char*, double>> parameters = {})
-{
-    MatrixGenerator* e = MatrixGenerator::generate(kind);
-    for (const auto& p : parameters)
-        *e->getParameter(std::string(p.first)) = p.second;
-    path << e;
-    return e;
-}
-
 Q beam(double re, double im)
 {
     return Q(lambda, re, im);
-}
-
-std::string slurp(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool exists(const std::string& name)
-{
-    return std::ifstream(name).good();
 }
 
 class PropagationTest : public ::testing::Test {

@@ -16,35 +16,17 @@
 #include "lib/beampath.h"
 #include "lib/matrixgenerator.h"
 #include "lib/stability.h"
+#include "tests/testsupport.h"
 
 namespace {
 
-MatrixGenerator* add(BeamPath& path, MatrixGenerator::type kind,
-                     std::initializer_list<std::pair<const char*, double>> parameters = {})
-{
-    MatrixGenerator* e = MatrixGenerator::generate(kind);
-    for (const auto& p : parameters)
-        *e->getParameter(std::string(p.first)) = p.second;
-    path << e;
-    return e;
-}
+using testsupport::add;
+using testsupport::slurp;
+using testsupport::exists;
 
 double* parameter(BeamPath& path, int element, int index)
 {
     return path.getElement(static_cast<unsigned int>(element))->getParameter(index);
-}
-
-std::string slurp(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool exists(const std::string& name)
-{
-    return std::ifstream(name).good();
 }
 
 // Linear cavity [flat end mirror, d, curved end mirror ROC]: the round trip

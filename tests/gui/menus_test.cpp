@@ -7,6 +7,7 @@
 #include "tests/gui/diagramsupport.h"
 #include "tests/gui/harness.h"
 #include "tests/gui/mainwindowtestaccess.h"
+#include "tests/testsupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,6 +25,9 @@
 using ::testing::HasSubstr;
 
 namespace {
+
+using testsupport::slurp;
+using testsupport::exists;
 
 // Answers a message box with OK and keeps its text for the test.
 class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
@@ -89,19 +93,6 @@ private:
     Close close;
     std::shared_ptr<wxWeakRef<wxWindow>> seen;
 };
-
-std::string slurp(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool exists(const std::string& name)
-{
-    return access(name.c_str(), F_OK) == 0;
-}
 
 class Menus : public DiagramFixture {
 protected:
