@@ -640,7 +640,7 @@ void MainWindow::testStability()
     const BeamPath::configuration configuration = Path->getConfiguration();
     const bool outerSettled = beamPlotPathSettled;
     beamPlotPathSettled = true;
-    beamPlotInputsKnown = false;
+    settledBeamPlotInputs.reset();
     if (stablePath && configuration != BeamPath::open) {
         // Each write re-enters plotBeam through the text-change event; the
         // y-plane beam is taken only after the x fields are written, with
@@ -668,7 +668,7 @@ void MainWindow::testStability()
 
     plotBeam();
     beamPlotPathSettled = outerSettled;
-    beamPlotInputsKnown = false;
+    settledBeamPlotInputs.reset();
 }
 
 bool MainWindow::BeamPlotInputs::operator==(const BeamPlotInputs& other) const
@@ -730,11 +730,11 @@ void MainWindow::plotBeam()
     inputs.stable = stablePath;
     inputs.degenerate = degeneratePath;
 
-    beamPlotUnchanged = beamPlotPathSettled && beamPlotInputsKnown && inputs == beamPlotInputs;
+    beamPlotUnchanged = settledBeamPlotInputs && *settledBeamPlotInputs == inputs;
     if (sample && !beamPlotUnchanged)
         BeamPropagation->run(qx, qy, Q::undefined);
-    beamPlotInputs = inputs;
-    beamPlotInputsKnown = beamPlotPathSettled;
+    if (beamPlotPathSettled)
+        settledBeamPlotInputs = inputs;
 
     rePlotBeam();
     beamPlotUnchanged = false;

@@ -9,6 +9,7 @@
 #include <wx/spinctrl.h>
 
 #include <utility>
+#include <optional>
 #include <vector>
 
 class BeamPath;
@@ -94,9 +95,8 @@ private:
 
         bool operator==(const BeamPlotInputs& other) const;
     };
-    BeamPlotInputs beamPlotInputs;
     bool beamPlotPathSettled = false;  // inside testStability, after its stability test
-    bool beamPlotInputsKnown = false;  // beamPlotInputs belong to this testStability
+    std::optional<BeamPlotInputs> settledBeamPlotInputs;  // of the last run in this testStability
     bool beamPlotUnchanged = false;    // the running plotBeam reuses the last picture
     // Every text the last rePlotBeam drew, with its position: message lines,
     // range labels, the end-mirror sentence. GUI tests read them.
