@@ -8,14 +8,18 @@
 #include <wx/grid.h>
 #include <wx/spinctrl.h>
 
-#include <utility>
-#include <optional>
+#include <memory>
 #include <vector>
 
 class BeamPath;
+class BeamPlotView;
+class CavityView;
+class ElementEditor;
 class MatrixGenerator;
+class MenuCommands;
 class Propagation;
 class Stability;
+class StabilityView;
 
 class MainWindow : public wxFrame {
 public:
@@ -51,85 +55,35 @@ public:
 private:
     // GUI tests read the model behind the controls through this class only.
     friend class MainWindowTestAccess;
+    // The views draw and edit what the window holds; each works on the
+    // members of its own part of the window.
+    friend class BeamPlotView;
+    friend class CavityView;
+    friend class ElementEditor;
+    friend class MenuCommands;
+    friend class StabilityView;
 
     void set_properties();
     void do_layout();
 
     void refreshElementList();
     void refreshElementDataTable();
-    // The table's rows for CurrentMatrix (none when it is null), remembering
-    // the Value texts written, so that a write-back can tell them from edits.
-    void fillElementDataTable();
-    // Stores the Value cells the user has changed into CurrentMatrix; a cell
-    // still showing the text the program wrote leaves the exact value alone.
-    void writeBackElementData();
-    void insertListEntry(MatrixGenerator* element, int position);
-    // Value texts as last written per table row, and whether the user has
-    // edited that row's Value cell since.
-    std::vector<wxString> elementValueTexts;
-    std::vector<bool> elementValueEdited;
     void testStability();
     void plotBeam();
     void rePlotBeam();
-    // The size of the beam plot bitmap: the panel's client size, at least
-    // one pixel each way, since a bitmap cannot be empty.
-    wxSize beamPlotSize() const;
-    // Draws the picture of the current samples, or the message that says
-    // why there is none, into BeamPlotBitmap.
-    void composeBeamPlot();
-    // What plotBeam last read. While testStability writes its result fields
-    // each write re-enters plotBeam with the path unchanged; a run whose
-    // inputs equal those of the run before it in the same testStability
-    // would sample the same beam and compose the same picture, so it only
-    // traces and asks for the repaint.
-    struct BeamPlotInputs {
-        double lambda = 0.0;
-        bool stable = false;
-        bool degenerate = false;
-        int configuration = -1;
-        bool initialBeam = false;
-        double rx = 0.0;
-        double wx = 0.0;
-        double ry = 0.0;
-        double wy = 0.0;
-
-        bool operator==(const BeamPlotInputs& other) const;
-    };
-    bool beamPlotPathSettled = false;  // inside testStability, after its stability test
-    std::optional<BeamPlotInputs> settledBeamPlotInputs;  // of the last run in this testStability
-    bool beamPlotUnchanged = false;    // the running plotBeam reuses the last picture
-    // Every text the last rePlotBeam drew, with its position: message lines,
-    // range labels, the end-mirror sentence. GUI tests read them.
-    std::vector<std::pair<wxString, wxPoint>> beamPlotTexts;
     void populateStabilityChoice();
     void reDrawStabilityDiagram();
     void calculateStabilityDiagram();
     void dirtyStabilityDiagram();
-    // "element -> parameter" for an axis of Path; empty when Path has no
-    // such element or the element no such parameter.
-    wxString stabilityAxisText(const stabilityAxis& axis) const;
-    // The parameter an axis names in `path`, or null when it is missing.
-    static double* stabilityAxisParameter(const BeamPath* path, const stabilityAxis& axis);
-    // Whether both axis lists are what a rebuild from Path would give them.
-    bool stabilityAxesFollowPath() const;
-    // The red marks of the current map in the plot area, from a picture
-    // made once per map and area.
-    void drawStabilityMarks(wxDC& dc, const wxRect& area, const wxSize& bitmapSize);
-    // Changes whenever StabilityDiagram is replaced or dropped.
-    unsigned stabilityMapSerial = 0;
-    unsigned stabilityMarksSerial = 0;
-    wxRect stabilityMarksArea;
-    wxSize stabilityMarksBitmapSize;
-    wxBitmap stabilityMarks;
-    // The axis texts the current map was computed for: a click writes only
-    // when the remembered axes still name these parameters.
-    wxString stabilityXName;
-    wxString stabilityYName;
-    // What the picture in StabilityDiagramBitmap was composed from.
-    wxString stabilityPictureKey;
-    // Every text the last reDrawStabilityDiagram drew, with its position.
-    // GUI tests read them.
-    std::vector<std::pair<wxString, wxPoint>> stabilityDiagramTexts;
+    // Each result panel paints its own picture.
+    void paintBeamPlot(wxPaintEvent& event);
+    void paintStabilityDiagram(wxPaintEvent& event);
+
+    std::unique_ptr<BeamPlotView> beamPlotView;
+    std::unique_ptr<CavityView> cavityView;
+    std::unique_ptr<ElementEditor> elementEditor;
+    std::unique_ptr<MenuCommands> menuCommands;
+    std::unique_ptr<StabilityView> stabilityView;
 
     // Model. Every pointer except CurrentMatrix owns its object and is null
     // when absent.

@@ -4,7 +4,9 @@
 #ifndef QUON_TESTS_GUI_MAINWINDOWTESTACCESS_H
 #define QUON_TESTS_GUI_MAINWINDOWTESTACCESS_H
 
+#include "gui/BeamPlotView.h"
 #include "gui/MainWindow.h"
+#include "gui/StabilityView.h"
 
 #include <vector>
 
@@ -33,7 +35,7 @@ public:
     static MainWindow::stabilityAxis& stabilityYChoice(MainWindow& w) { return w.stabilityYChoice; }
     static const std::vector<std::pair<wxString, wxPoint>>& stabilityDiagramTexts(MainWindow& w)
     {
-        return w.stabilityDiagramTexts;
+        return w.stabilityView->texts();
     }
 
     // The window's private steps, for tests that need one of them alone.
@@ -47,10 +49,13 @@ public:
     static void calculateStabilityDiagram(MainWindow& w) { w.calculateStabilityDiagram(); }
     static void dirtyStabilityDiagram(MainWindow& w) { w.dirtyStabilityDiagram(); }
 
+    // The beam plot as the window would compose it now.
+    static PlotScene beamPlotScene(MainWindow& w) { return w.beamPlotView->scene(); }
+
     // The texts the last beam plot drew, each with its position.
     static const std::vector<std::pair<wxString, wxPoint>>& beamPlotTexts(MainWindow& w)
     {
-        return w.beamPlotTexts;
+        return w.beamPlotView->texts();
     }
 };
 

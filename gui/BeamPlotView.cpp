@@ -1,0 +1,153 @@
+#include "gui/BeamPlotView.h"
+
+#include "gui/MainWindow.h"
+#include "gui/SceneRenderer.h"
+#include "lib/beamanalysis.h"
+#include "lib/beampath.h"
+#include "lib/propagation.h"
+#include "lib/q.h"
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+
+BeamPlotView::BeamPlotView(MainWindow& window) : w(window) {}
+
+BeamPlotView::SettledPath::SettledPath(BeamPlotView& v) : view(v), outer(v.pathSettled)
+{
+    view.pathSettled = true;
+    view.settledInputs.reset();
+}
+
+BeamPlotView::SettledPath::~SettledPath()
+{
+    view.pathSettled = outer;
+    view.settledInputs.reset();
+}
+
+bool BeamPlotView::Inputs::operator==(const Inputs& o) const
+{
+    return lambda == o.lambda && stable == o.stable && degenerate == o.degenerate
+           && configuration == o.configuration && initialBeam == o.initialBeam
+           && qx[0] == o.qx[0] && qx[1] == o.qx[1] && qy[0] == o.qy[0] && qy[1] == o.qy[1];
+}
+
+void BeamPlotView::sample(const BeamAnalysis& analysis, bool initialBeamRead)
+{
+    Inputs inputs;
+    inputs.lambda = Q::getDefaultLambda();
+    inputs.configuration = analysis.configuration;
+    inputs.stable = w.stablePath;
+    inputs.degenerate = w.degeneratePath;
+
+    bool run = false;
+    if (analysis.configuration == BeamPath::open) {
+        // A field that is not a number keeps the previous samples on show.
+        run = initialBeamRead && analysis.x.q && analysis.y.q;
+        if (run) {
+            inputs.initialBeam = true;
+            inputs.qx[0] = analysis.x.q->Real();
+            inputs.qx[1] = analysis.x.q->Imag();
+            inputs.qy[0] = analysis.y.q->Real();
+            inputs.qy[1] = analysis.y.q->Imag();
+        }
+    } else {
+        run = w.stablePath && inputs.lambda != 0.0 && !w.degeneratePath && analysis.x.q
+              && analysis.y.q;
+    }
+
+    unchanged = settledInputs && *settledInputs == inputs;
+    if (run && !unchanged && w.BeamPropagation)
+        w.BeamPropagation->run(*analysis.x.q, *analysis.y.q, Q::undefined);
+    if (pathSettled)
+        settledInputs = inputs;
+}
+
+wxSize BeamPlotView::bitmapSize() const
+{
+    const wxSize size = w.beamPlotPanel->GetClientSize();
+    return wxSize(std::max(size.x, 1), std::max(size.y, 1));
+}
+
+bool BeamPlotView::stale() const
+{
+    return !w.BeamPlotBitmap || w.BeamPlotBitmap->GetSize() != bitmapSize();
+}
+
+void BeamPlotView::rePlot()
+{
+    std::cout << "-" << std::endl;
+    const bool sameSize = !stale();
+    if (!sameSize) {
+        delete w.BeamPlotBitmap;
+        const wxSize size = bitmapSize();
+        w.BeamPlotBitmap = new wxBitmap(size.x, size.y, wxBITMAP_SCREEN_DEPTH);
+    }
+    // An unchanged run of the same evaluation finds this picture in the
+    // bitmap and on the panel already.
+    if (!(unchanged && sameSize)) {
+        compose();
+        w.beamPlotPanel->Refresh(false);
+    }
+    unchanged = false;
+    std::cout << ":" << std::endl;
+}
+
+void BeamPlotView::paint()
+{
+    wxPaintDC dc(w.beamPlotPanel);
+    if (stale())
+        w.rePlotBeam();
+    dc.DrawBitmap(*w.BeamPlotBitmap, 0, 0);
+}
+
+BeamPlotComposer::Message BeamPlotView::message() const
+{
+    if (Q::getDefaultLambda() == 0.0)
+        return BeamPlotComposer::Message::invalidWavelength;
+    if (w.degeneratePath)
+        return BeamPlotComposer::Message::degenerate;
+    if (!w.stablePath || !w.BeamPropagation)
+        return BeamPlotComposer::Message::unstable;
+    return BeamPlotComposer::Message::none;
+}
+
+bool BeamPlotView::endMirrorSentence() const
+{
+    const BeamPath* path = w.Path;
+    if (!path || path->getConfiguration() != BeamPath::cavity || path->getElements() == 0)
+        return false;
+    const MatrixGenerator* first = path->getElement(0);
+    const MatrixGenerator* last = path->getElement(static_cast<unsigned>(path->getElements() - 1));
+    return !first->isEndMirror() || !last->isEndMirror();
+}
+
+PlotScene BeamPlotView::scene() const
+{
+    const wxSize size = bitmapSize();
+    wxBitmap probe(1, 1);
+    wxMemoryDC dc(probe);
+    dc.SetFont(*wxSWISS_FONT);
+    const auto measure = [&dc](const std::string& text) {
+        const wxSize extent = dc.GetTextExtent(wxString::FromUTF8(text.c_str()));
+        return BeamPlotComposer::Extent{extent.x, extent.y};
+    };
+    Propagation none;  // only a window without a sampler, which shows a message
+    Propagation& samples = w.BeamPropagation ? *w.BeamPropagation : none;
+    return BeamPlotComposer::compose(size.x, size.y, message(), samples, endMirrorSentence(),
+                                     measure);
+}
+
+void BeamPlotView::compose()
+{
+    const PlotScene picture = scene();
+    drawnTexts.clear();
+    for (const PlotScene::Text* text : picture.texts())
+        drawnTexts.emplace_back(wxString::FromUTF8(text->text.c_str()), wxPoint(text->x, text->y));
+    wxMemoryDC dc(*w.BeamPlotBitmap);
+    SceneRenderer::draw(dc, picture);
+    dc.SelectObject(wxNullBitmap);
+}

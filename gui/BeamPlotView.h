@@ -1,0 +1,88 @@
+// The beam plot panel: runs the sampler for the current beam, composes the
+// plot (or the message that says why there is none) as a scene, keeps it in
+// the window's BeamPlotBitmap and paints the panel from it.
+//
+// Works on the window's Path, BeamPropagation, BeamPlotBitmap, stablePath
+// and degeneratePath and on beamPlotPanel.
+#ifndef QUON_GUI_BEAMPLOTVIEW_H
+#define QUON_GUI_BEAMPLOTVIEW_H
+
+#include <wx/wx.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "gui/BeamPlotComposer.h"
+
+class BeamAnalysis;
+class MainWindow;
+
+class BeamPlotView {
+public:
+    explicit BeamPlotView(MainWindow& window);
+
+    // Runs the sampler from the analysed beam when the path can carry one.
+    // An open path is sampled only when its initial beam was read.
+    void sample(const BeamAnalysis& analysis, bool initialBeamRead);
+    // Composes the picture into the bitmap (unless this run reuses it) and
+    // asks the panel to show it.
+    void rePlot();
+    // The panel's paint: the bitmap, recomposed first when the panel
+    // changed size.
+    void paint();
+
+    // The size of the bitmap: the panel's client size, at least one pixel
+    // each way, since a bitmap cannot be empty.
+    wxSize bitmapSize() const;
+    // Whether the bitmap is missing or of another size than the panel.
+    bool stale() const;
+
+    // The picture as data, for export and for tests.
+    PlotScene scene() const;
+
+    // Every text the last composition drew, with its position.
+    const std::vector<std::pair<wxString, wxPoint>>& texts() const { return drawnTexts; }
+
+    // Marks the runs of one evaluation of an unchanged path. While the
+    // window writes its result fields, each write re-enters the chain with
+    // the path unchanged; a run whose inputs equal those of the run before
+    // it in the same evaluation would sample the same beam and compose the
+    // same picture, so it only traces and asks for the repaint.
+    class SettledPath {
+    public:
+        explicit SettledPath(BeamPlotView& view);
+        ~SettledPath();
+        SettledPath(const SettledPath&) = delete;
+        SettledPath& operator=(const SettledPath&) = delete;
+
+    private:
+        BeamPlotView& view;
+        bool outer;
+    };
+
+private:
+    struct Inputs {
+        double lambda = 0.0;
+        bool stable = false;
+        bool degenerate = false;
+        int configuration = -1;
+        bool initialBeam = false;
+        double qx[2] = {0.0, 0.0};
+        double qy[2] = {0.0, 0.0};
+
+        bool operator==(const Inputs& other) const;
+    };
+
+    MainWindow& w;
+    bool pathSettled = false;               // inside an evaluation, after its stability test
+    std::optional<Inputs> settledInputs;    // of the last run in this evaluation
+    bool unchanged = false;                 // the running plot reuses the last picture
+    std::vector<std::pair<wxString, wxPoint>> drawnTexts;
+
+    BeamPlotComposer::Message message() const;
+    bool endMirrorSentence() const;
+    void compose();
+};
+
+#endif  // QUON_GUI_BEAMPLOTVIEW_H

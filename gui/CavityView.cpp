@@ -1,0 +1,104 @@
+#include "gui/CavityView.h"
+
+#include "gui/MainWindow.h"
+#include "gui/numbertext.h"
+#include "lib/beamanalysis.h"
+
+#include <string>
+
+namespace {
+
+wxString fixedText(double value)
+{
+    return wxString::FromAscii(numbertext::formatFixed(value).c_str());
+}
+
+// The wavelength and the initial beam count only when the whole text is a
+// number; a half-typed "1e" or an empty field must not feed the beam.
+bool wholeNumber(const wxTextCtrl* field, double& value)
+{
+    // The buffer points into the string's own cache: keep the string.
+    const wxString text = field->GetValue();
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    return numbertext::parseWholeNumber(std::string(utf8.data(), utf8.length()), value);
+}
+
+}  // namespace
+
+CavityView::CavityView(MainWindow& window) : w(window) {}
+
+std::optional<BeamPath::configuration> CavityView::selectedConfiguration() const
+{
+    switch (w.ConfigurationChoice->GetSelection()) {
+    case 0:
+        return BeamPath::cavity;
+    case 1:
+        return BeamPath::ring;
+    case 2:
+        return BeamPath::open;
+    default:
+        return std::nullopt;
+    }
+}
+
+void CavityView::adaptTo(BeamPath::configuration configuration)
+{
+    const bool open = configuration == BeamPath::open;
+    w.InnitialWXText->SetEditable(open);
+    w.InnitialRXText->SetEditable(open);
+    w.InnitialWYText->SetEditable(open);
+    w.InnitialRYText->SetEditable(open);
+    w.StabilityXChoice->Enable(!open);
+    w.StabilityXRange->Enable(!open);
+    w.StabilityYChoice->Enable(!open);
+    w.StabilityYRange->Enable(!open);
+    w.generateStabilityButton->Enable(!open);
+}
+
+std::optional<double> CavityView::wavelength() const
+{
+    // Typed in micrometres; every beam formula takes millimetres.
+    double micrometres = 0.0;
+    if (!wholeNumber(w.WavelengthText, micrometres))
+        return std::nullopt;
+    return micrometres * 0.001;
+}
+
+bool CavityView::initialBeam(Q& qx, Q& qy) const
+{
+    double rx = 0.0;
+    double wx = 0.0;
+    double ry = 0.0;
+    double wy = 0.0;
+    if (!(wholeNumber(w.InnitialRXText, rx) && wholeNumber(w.InnitialWXText, wx)
+          && wholeNumber(w.InnitialRYText, ry) && wholeNumber(w.InnitialWYText, wy)))
+        return false;
+    qx = Q();
+    qy = Q();
+    qx.setRw(rx, wx);
+    qy.setRw(ry, wy);
+    return true;
+}
+
+void CavityView::showResults(const BeamAnalysis& analysis)
+{
+    if (analysis.stable && analysis.configuration != BeamPath::open && analysis.x.q
+        && analysis.y.q) {
+        const Q qx = *analysis.x.q;
+        const Q qy = *analysis.y.q;
+        w.InnitialWXText->SetValue(fixedText(qx.w()));
+        w.InnitialRXText->SetValue(fixedText(qx.R()));
+        w.InnitialWYText->SetValue(fixedText(qy.w()));
+        w.InnitialRYText->SetValue(fixedText(qy.R()));
+    }
+    const GaussMatrix& mx = analysis.x.matrix;
+    w.textSystemMatrixAX->SetValue(fixedText(mx.A));
+    w.textSystemMatrixBX->SetValue(fixedText(mx.B));
+    w.textSystemMatrixCX->SetValue(fixedText(mx.C));
+    w.textSystemMatrixDX->SetValue(fixedText(mx.D));
+    const GaussMatrix& my = analysis.y.matrix;
+    w.textSystemMatrixAY->SetValue(fixedText(my.A));
+    w.textSystemMatrixBY->SetValue(fixedText(my.B));
+    w.textSystemMatrixCY->SetValue(fixedText(my.C));
+    w.textSystemMatrixDY->SetValue(fixedText(my.D));
+}

@@ -1,0 +1,204 @@
+#include "gui/ElementEditor.h"
+
+#include "gui/AddElement.h"
+#include "gui/MainWindow.h"
+#include "gui/numbertext.h"
+#include "lib/beampath.h"
+#include "lib/matrixgenerator.h"
+
+#include <cstddef>
+#include <string>
+
+namespace {
+
+wxString elementListEntry(const MatrixGenerator& element)
+{
+    return wxString::FromUTF8((element.getName() + "(" + element.getTypeString() + ")").c_str());
+}
+
+}  // namespace
+
+ElementEditor::ElementEditor(MainWindow& window) : w(window) {}
+
+void ElementEditor::refreshList()
+{
+    const bool wasWriting = w.writingElement;
+    w.writingElement = true;
+    w.elementList->Clear();
+    if (w.Path) {
+        for (int i = 0; i < w.Path->getElements(); ++i) {
+            if (const MatrixGenerator* element = w.Path->getElement(i))
+                w.elementList->Append(elementListEntry(*element));
+        }
+    }
+    w.writingElement = wasWriting;
+}
+
+void ElementEditor::insertListEntry(MatrixGenerator* element, int position)
+{
+    const int count = static_cast<int>(w.elementList->GetCount());
+    position = position < 0 ? 0 : (position > count ? count : position);
+    w.elementList->Insert(elementListEntry(*element), position);
+}
+
+void ElementEditor::addElement()
+{
+    AddElement dialog(&w, wxID_ANY, wxEmptyString);
+    if (dialog.ShowModal() != 1 || !w.Path)
+        return;
+    const int position = dialog.getPosition();
+    // Read before the element exists; "after selected" with nothing
+    // selected (-1) thus inserts first.
+    const int selected = w.elementList->GetSelection();
+    const int kind = dialog.getSelection();
+    if (position < 0 || position > 2)
+        return;
+    MatrixGenerator* element = MatrixGenerator::generate(static_cast<MatrixGenerator::type>(kind));
+    if (!element) {
+        // The catalogue lists kinds it cannot build yet ("Custom Element");
+        // the path must never hold a null element.
+        const std::string name =
+            MatrixGenerator::getTypeString(static_cast<MatrixGenerator::type>(kind));
+        wxMessageBox("Elements of the kind \"" + wxString::FromUTF8(name.c_str())
+                         + "\" cannot be added yet.",
+                     "Add Element", wxOK | wxICON_INFORMATION, &w);
+        return;
+    }
+    const int at = position == 0 ? w.Path->getElements() : position == 1 ? 0 : selected + 1;
+    w.Path->insertMatrix(element, at);
+    // Named only once in the path: a new element's name is empty, so the
+    // search cannot match the element itself.
+    element->setName(w.Path->generateUniqueName(element->getTypeString()));
+    insertListEntry(element, at);
+}
+
+void ElementEditor::removeElement()
+{
+    const int selected = w.elementList->GetSelection();
+    if (selected == wxNOT_FOUND || !w.Path || selected >= w.Path->getElements())
+        return;
+    // The table was built for the element about to go: nothing may write
+    // into it or read it from now on.
+    w.CurrentMatrix = nullptr;
+    w.Path->removeMatrix(selected);
+    w.populateStabilityChoice();
+    refreshList();
+    const bool wasWriting = w.writingElement;
+    w.writingElement = true;
+    fillTable();
+    w.writingElement = wasWriting;
+    w.testStability();
+}
+
+void ElementEditor::elementSelected()
+{
+    refreshTable();
+    w.RemoveButton->Enable(true);
+    w.UpButton->Enable(true);
+    w.DownButton->Enable(true);
+}
+
+void ElementEditor::moveElement(int step)
+{
+    const int selected = w.elementList->GetSelection();
+    if (selected == wxNOT_FOUND || !w.Path)
+        return;
+    const int target = selected + step;
+    if (target < 0 || target >= w.Path->getElements() || selected >= w.Path->getElements())
+        return;
+    if (step < 0)
+        w.Path->moveElementUp(selected);
+    else
+        w.Path->moveElementDown(selected);
+    refreshList();
+    w.elementList->SetSelection(target);
+    w.testStability();
+    // CurrentMatrix is still the moved element, so the table goes back into
+    // it and is rebuilt for it.
+    refreshTable();
+}
+
+void ElementEditor::fillTable()
+{
+    wxGrid* table = w.elementDataTable;
+    const int rows = table->GetNumberRows();
+    if (rows > 0)
+        table->DeleteRows(0, rows);
+    valueTexts.clear();
+    valueEdited.clear();
+    MatrixGenerator* element = w.CurrentMatrix;
+    if (!element)
+        return;
+    for (int i = 0;; ++i) {
+        const double* value = element->getParameter(i);
+        if (!value)
+            break;
+        const wxString text = wxString::FromUTF8(numbertext::formatFixed(*value).c_str());
+        table->AppendRows(1);
+        table->SetCellValue(i, 0, wxString::FromUTF8(element->getParameterName(i).c_str()));
+        table->SetCellValue(i, 1, text);
+        table->SetCellValue(i, 2, wxString::FromUTF8(element->getParameterUnit(i).c_str()));
+        valueTexts.push_back(text);
+        valueEdited.push_back(false);
+    }
+}
+
+void ElementEditor::writeBack()
+{
+    MatrixGenerator* element = w.CurrentMatrix;
+    if (!element)
+        return;
+    const int rows = w.elementDataTable->GetNumberRows();
+    for (int i = 0; i < rows; ++i) {
+        double* parameter = element->getParameter(i);
+        if (!parameter)
+            continue;
+        const wxString text = w.elementDataTable->GetCellValue(i, 1);
+        // The table shows values rounded to six decimals; reading back an
+        // untouched cell would replace the exact value (1e-7 would become 0).
+        // Unless the element changed the value itself (a curved interface
+        // zeroes its smaller tilt): then the table shows what the user set,
+        // and that goes back, or element and table would silently differ.
+        const std::size_t row = static_cast<std::size_t>(i);
+        if (row < valueTexts.size() && !valueEdited[row] && text == valueTexts[row]
+            && wxString::FromUTF8(numbertext::formatFixed(*parameter).c_str()) == text)
+            continue;
+        *parameter = numbertext::parseLeadingNumber(std::string(text.utf8_str()));
+    }
+}
+
+void ElementEditor::refreshTable()
+{
+    if (w.writingElement)
+        return;
+    // A click into the list changes the selection before the grid closes an
+    // open cell editor, so the value being typed is not in its cell yet and
+    // would be lost. Committed here as leaving the cell would: stored, and
+    // the results follow.
+    if (w.elementDataTable->IsCellEditControlEnabled())
+        w.elementDataTable->DisableCellEditControl();
+    w.writingElement = true;
+    writeBack();
+    const int selected = w.elementList->GetSelection();
+    w.CurrentMatrix = (w.Path && selected != wxNOT_FOUND)
+                          ? w.Path->getElement(static_cast<unsigned int>(selected))
+                          : nullptr;
+    fillTable();
+    w.writingElement = false;
+}
+
+void ElementEditor::valueChanged(int row, int column)
+{
+    // Remembered even while the program rewrites the table, so that the
+    // next write-back reads the typed text whatever it looks like.
+    if (column == 1 && row >= 0 && static_cast<std::size_t>(row) < valueEdited.size())
+        valueEdited[static_cast<std::size_t>(row)] = true;
+    if (w.writingElement)
+        return;
+    w.writingElement = true;
+    writeBack();
+    w.testStability();
+    if (w.Path && w.Path->getConfiguration() != BeamPath::open)
+        w.populateStabilityChoice();
+    w.writingElement = false;
+}

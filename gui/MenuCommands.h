@@ -1,0 +1,28 @@
+// What the menu commands do: saving the plot data, recomputing both plots,
+// the beam path listing, the About box, and the commands still to come.
+#ifndef QUON_GUI_MENUCOMMANDS_H
+#define QUON_GUI_MENUCOMMANDS_H
+
+class MainWindow;
+
+class MenuCommands {
+public:
+    explicit MenuCommands(MainWindow& window);
+
+    // Asks for a file name and writes the current samples there; a file that
+    // cannot be written is reported in a message box.
+    void saveData();
+    // Drops the stability map, recomputes the beam plot, and computes a new
+    // map when both axes are chosen.
+    void refreshPlots();
+    void about();
+    // The beam path listing on standard output.
+    void writeBpath();
+    // A command that does nothing yet says so on standard output.
+    static void notImplemented();
+
+private:
+    MainWindow& w;
+};
+
+#endif  // QUON_GUI_MENUCOMMANDS_H

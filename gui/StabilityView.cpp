@@ -1,0 +1,342 @@
+#include "gui/StabilityView.h"
+
+#include "gui/diagramgeometry.h"
+#include "gui/plotgeometry.h"
+#include "lib/beampath.h"
+#include "lib/matrixgenerator.h"
+#include "lib/stability.h"
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+StabilityView::StabilityView(MainWindow& window) : w(window) {}
+
+void StabilityView::populateChoices()
+{
+    if (w.populatingStability)
+        return;
+    w.populatingStability = true;
+
+    auto selected = [](wxChoice* choice, const std::vector<Axis>& axes) {
+        const int i = choice->GetSelection();
+        if (i == wxNOT_FOUND || i < 0 || static_cast<std::size_t>(i) >= axes.size())
+            return Axis(-1, -1);
+        return axes[static_cast<std::size_t>(i)];
+    };
+    const Axis prevX = selected(w.StabilityXChoice, w.stabilityAxesX);
+    const Axis prevY = selected(w.StabilityYChoice, w.stabilityAxesY);
+
+    w.StabilityXChoice->Clear();
+    w.StabilityYChoice->Clear();
+    w.stabilityAxesX.clear();
+    w.stabilityAxesY.clear();
+    const int elements = w.Path ? w.Path->getElements() : 0;
+    for (int i = 0; i < elements; ++i) {
+        MatrixGenerator* element = w.Path->getElement(static_cast<unsigned int>(i));
+        for (int j = 0; element && element->getParameter(j); ++j) {
+            w.stabilityAxesX.push_back(Axis(i, j));
+            w.stabilityAxesY.push_back(Axis(i, j));
+        }
+    }
+    auto contains = [](const std::vector<Axis>& axes, const Axis& a) {
+        return std::find(axes.begin(), axes.end(), a) != axes.end();
+    };
+    const bool foundX = contains(w.stabilityAxesX, prevX);
+    const bool foundY = contains(w.stabilityAxesY, prevY);
+
+    // The parameter chosen for one axis is not offered for the other.
+    auto fill = [this](wxChoice* choice, std::vector<Axis>& axes,
+                       const Axis& keep, const Axis& drop, bool dropIt) {
+        for (std::size_t k = 0; k < axes.size();) {
+            if (dropIt && axes[k] == drop) {
+                axes.erase(axes.begin() + static_cast<std::ptrdiff_t>(k));
+                continue;
+            }
+            choice->Append(axisText(axes[k]));
+            if (axes[k] == keep)
+                choice->SetSelection(static_cast<int>(k));
+            ++k;
+        }
+    };
+    fill(w.StabilityXChoice, w.stabilityAxesX, prevX, prevY, foundY);
+    fill(w.StabilityYChoice, w.stabilityAxesY, prevY, prevX, foundX);
+
+    w.populatingStability = false;
+}
+
+wxString StabilityView::axisText(const Axis& axis) const
+{
+    if (!axisParameter(w.Path, axis))
+        return wxString();
+    MatrixGenerator* element = w.Path->getElement(static_cast<unsigned int>(axis.elementId));
+    return wxString::FromUTF8(element->getName() + " -> "
+                              + element->getParameterName(axis.parameterId));
+}
+
+double* StabilityView::axisParameter(const BeamPath* path, const Axis& axis)
+{
+    if (!path || axis.elementId < 0 || axis.parameterId < 0
+        || axis.elementId >= path->getElements())
+        return nullptr;
+    MatrixGenerator* element = path->getElement(static_cast<unsigned int>(axis.elementId));
+    return element ? element->getParameter(axis.parameterId) : nullptr;
+}
+
+// Adding and moving elements change the path without rebuilding the lists;
+// every such change ends in a redraw, which checks them against the path.
+bool StabilityView::axesFollowPath() const
+{
+    std::size_t parameters = 0;
+    const int elements = w.Path ? w.Path->getElements() : 0;
+    for (int i = 0; i < elements; ++i) {
+        MatrixGenerator* element = w.Path->getElement(static_cast<unsigned int>(i));
+        for (int j = 0; element && element->getParameter(j); ++j)
+            ++parameters;
+    }
+    auto follows = [&](const std::vector<Axis>& axes, const wxChoice* choice,
+                       const wxChoice* other) {
+        const std::size_t offered =
+            parameters - (other->GetSelection() != wxNOT_FOUND && parameters > 0 ? 1 : 0);
+        if (axes.size() != offered || choice->GetCount() != axes.size())
+            return false;
+        for (std::size_t k = 0; k < axes.size(); ++k) {
+            const wxString text = axisText(axes[k]);
+            if (text.empty() || text != choice->GetString(static_cast<unsigned int>(k)))
+                return false;
+        }
+        return true;
+    };
+    return follows(w.stabilityAxesX, w.StabilityXChoice, w.StabilityYChoice)
+           && follows(w.stabilityAxesY, w.StabilityYChoice, w.StabilityXChoice);
+}
+
+void StabilityView::reDraw()
+{
+    if (!w.populatingStability && !axesFollowPath())
+        populateChoices();
+
+    const wxSize size = w.stabilityDiagramPanel->GetClientSize();
+    if (size.x <= 0 || size.y <= 0)
+        return;  // not laid out yet: nothing to draw on
+    // plotBeam redraws after every result field it writes, a dozen times
+    // per edit, and all but the first would compose the same picture again.
+    const wxString key = wxString::Format(
+        "%u %d %d %d %d %d|%s|%s", mapSerial, w.StabilityDiagram != nullptr,
+        w.stabilityDiagramOutdated, size.x, size.y, w.StabilityXChoice->GetSelection(),
+        w.StabilityXChoice->GetStringSelection(), w.StabilityYChoice->GetStringSelection());
+    if (w.StabilityDiagramBitmap && w.StabilityDiagramBitmap->GetSize() == size
+        && key == pictureKey) {
+        w.stabilityDiagramPanel->Refresh(false);
+        w.Refresh(true);
+        return;
+    }
+    pictureKey = key;
+    if (!w.StabilityDiagramBitmap || w.StabilityDiagramBitmap->GetSize() != size) {
+        delete w.StabilityDiagramBitmap;
+        w.StabilityDiagramBitmap = new wxBitmap(size.x, size.y);
+    }
+
+    wxMemoryDC dc(*w.StabilityDiagramBitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.SetFont(*wxSWISS_FONT);
+    const wxPen redPen(wxColour(255, 0, 0), 1, wxPENSTYLE_SOLID);
+    const wxPen blackPen(wxColour(0, 0, 0), 1, wxPENSTYLE_SOLID);
+    dc.SetPen(redPen);
+    dc.SetTextForeground(*wxBLACK);
+    dc.SetBackgroundMode(wxTRANSPARENT);
+    const int h = dc.GetTextExtent("Gg").GetHeight();
+    drawnTexts.clear();
+    auto text = [this, &dc](const wxString& line, const diagram::Point& at) {
+        dc.DrawText(line, at.x, at.y);
+        drawnTexts.emplace_back(line, wxPoint(at.x, at.y));
+    };
+
+    if (!w.StabilityDiagram) {
+        if (w.StabilityXChoice->GetSelection() == wxNOT_FOUND
+            || w.StabilityYChoice->GetSelection() == wxNOT_FOUND) {
+            const char* const lines[] = {
+                "Not enough parameters.",
+                "Make sure there are at least 2",
+                "element parameters in your cavity.",
+                "Then select the desired axes for the plot from the choice below.",
+            };
+            for (int k = 0; k < 4; ++k)
+                text(lines[k], {10, 3 + k * (h + 3)});
+        } else {
+            text("Click on 'Generate Stability Diagram' to generate", {10, 3});
+            text("a stability diagram", {10, h + 6});
+        }
+    } else {
+        auto label = [](double value) { return wxString(plotgeometry::rangeLabel(value)); };
+        const wxString xLow = label(w.StabilityDiagram->getXValue(0.0));
+        const wxString xHigh = label(w.StabilityDiagram->getXValue(1.0));
+        const wxString yLow = label(w.StabilityDiagram->getYValue(0.0));
+        const wxString yHigh = label(w.StabilityDiagram->getYValue(1.0));
+        const wxSize yHighExtent = dc.GetTextExtent(yHigh);
+        const wxSize xHighExtent = dc.GetTextExtent(xHigh);
+        const diagram::Layout l =
+            diagram::layout({size.x, size.y}, {yHighExtent.x, yHighExtent.y},
+                            {xHighExtent.x, xHighExtent.y});
+
+        text(xLow, l.xLowLabel);
+        text(w.StabilityXChoice->GetStringSelection(), l.xName);
+        text(yLow, l.yLowLabel);
+        text(xHigh, l.xHighLabel);
+        text(yHigh, l.yHighLabel);
+        const wxString yAxis = w.StabilityYChoice->GetStringSelection();
+        dc.DrawRotatedText(yAxis, l.yName.x, l.yName.y, 90);
+        drawnTexts.emplace_back(yAxis, wxPoint(l.yName.x, l.yName.y));
+
+        dc.SetPen(blackPen);
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(l.x0 - 1, l.y0 - 1, l.x1 - l.x0 + 2, l.y1 - l.y0 + 2);
+        dc.SetPen(redPen);
+        if (l.hasPlotArea())
+            drawMarks(dc, wxRect(l.x0, l.y0, l.x1 - l.x0, l.y1 - l.y0), size);
+
+        if (w.stabilityDiagramOutdated) {
+            text("The stability diagram may be outdated since parameters have changed.",
+                 l.outdatedLine1);
+            text("Click on 'Generate Stability Diagram' to update.", l.outdatedLine2);
+        }
+    }
+    dc.SetPen(wxNullPen);
+    dc.SelectObject(wxNullBitmap);
+    w.stabilityDiagramPanel->Refresh(false);
+    w.Refresh(true);
+}
+
+// The marks are the same for every redraw of one map at one size, and a
+// redraw comes with every edit; putting 100 000 points one by one through
+// the drawing context each time would cost more than the rest of the edit.
+void StabilityView::drawMarks(wxDC& dc, const wxRect& area, const wxSize& bitmapSize)
+{
+    if (marksSerial != mapSerial || marksArea != area
+        || marksBitmapSize != bitmapSize || !marks.IsOk()) {
+        const diagram::Layout l = diagram::layout({bitmapSize.x, bitmapSize.y}, {0, 0}, {0, 0});
+        diagram::Layout plot = l;
+        plot.x0 = area.x;
+        plot.y0 = area.y;
+        plot.x1 = area.GetRight() + 1;
+        plot.y1 = area.GetBottom() + 1;
+        Stability* map = w.StabilityDiagram;
+        const std::vector<unsigned char> mask = diagram::stableMask(
+            plot, {bitmapSize.x, bitmapSize.y}, diagram::samples,
+            [map](int i, int j) { return map->getResult(i, j); });
+
+        wxImage image(area.width, area.height, false);
+        unsigned char* rgb = image.GetData();
+        image.SetAlpha();
+        unsigned char* alpha = image.GetAlpha();
+        const std::size_t pixels = static_cast<std::size_t>(area.width) * area.height;
+        for (std::size_t p = 0; p < pixels; ++p) {
+            rgb[3 * p] = 255;
+            rgb[3 * p + 1] = 0;
+            rgb[3 * p + 2] = 0;
+            alpha[p] = mask[p] ? 255 : 0;
+        }
+        marks = wxBitmap(image);
+        marksSerial = mapSerial;
+        marksArea = area;
+        marksBitmapSize = bitmapSize;
+    }
+    dc.DrawBitmap(marks, area.x, area.y, true);
+}
+
+void StabilityView::calculate()
+{
+    const int x = w.StabilityXChoice->GetSelection();
+    const int y = w.StabilityYChoice->GetSelection();
+    if (x == wxNOT_FOUND || y == wxNOT_FOUND) {
+        w.stabilityDiagramOutdated = false;
+        return;
+    }
+    // Lists that no longer match the path (elements added, moved or removed
+    // since they were built) could name a missing element or another
+    // parameter than the user sees: rebuild them and let the user choose
+    // again rather than sweep something else.
+    auto entry = [](const std::vector<Axis>& axes, int k) {
+        return static_cast<std::size_t>(k) < axes.size() ? axes[static_cast<std::size_t>(k)]
+                                                         : Axis(-1, -1);
+    };
+    const Axis ax = entry(w.stabilityAxesX, x);
+    const Axis ay = entry(w.stabilityAxesY, y);
+    const wxString xText = axisText(ax);
+    const wxString yText = axisText(ay);
+    if (xText.empty() || yText.empty() || ax == ay
+        || xText != w.StabilityXChoice->GetString(static_cast<unsigned int>(x))
+        || yText != w.StabilityYChoice->GetString(static_cast<unsigned int>(y))) {
+        populateChoices();
+        return;
+    }
+
+    w.stabilityDiagramOutdated = false;
+    delete w.StabilityDiagram;
+    w.StabilityDiagram = new Stability(diagram::samples, diagram::samples);
+    ++mapSerial;
+    {
+        // The sweep writes into the elements it sweeps: never the user's.
+        BeamPath copy(*w.Path);
+        const double yRange = w.StabilityYRange->GetValue();
+        const double xRange = w.StabilityXRange->GetValue();
+        double* py = axisParameter(&copy, ay);
+        double* px = axisParameter(&copy, ax);
+        w.StabilityDiagram->set(px, py, xRange, yRange, &copy);
+        w.StabilityDiagram->generate(Q::undefined);
+    }
+    w.stabilityXChoice = ax;
+    w.stabilityYChoice = ay;
+    xName = xText;
+    yName = yText;
+    reDraw();
+}
+
+void StabilityView::dropMap()
+{
+    delete w.StabilityDiagram;
+    w.StabilityDiagram = nullptr;
+    ++mapSerial;
+}
+
+bool StabilityView::click(int x, int y)
+{
+    if (!w.StabilityDiagram || !w.Path)
+        return false;
+    const wxSize panel = w.stabilityDiagramPanel->GetClientSize();
+    const double fx = diagram::pixelFraction(x, panel.x);
+    const double fy = diagram::pixelFraction(y, panel.y);
+    if (std::isnan(fx) || std::isnan(fy))
+        return false;
+    // The map's axes are positions in the path; after elements were removed,
+    // added or moved they may name nothing or another parameter. Both are
+    // resolved before anything is written, so a refused click changes
+    // nothing at all.
+    double* px = axisParameter(w.Path, w.stabilityXChoice);
+    double* py = axisParameter(w.Path, w.stabilityYChoice);
+    if (!px || !py || px == py || axisText(w.stabilityXChoice) != xName
+        || axisText(w.stabilityYChoice) != yName)
+        return false;
+    *px = w.StabilityDiagram->getXValue(fx);
+    *py = w.StabilityDiagram->getYValue(fy);
+    return true;
+}
+
+void StabilityView::paint()
+{
+    wxPaintDC dc(w.stabilityDiagramPanel);
+    if (w.StabilityDiagramBitmap
+        && w.StabilityDiagramBitmap->GetSize() != w.stabilityDiagramPanel->GetClientSize()) {
+        delete w.StabilityDiagramBitmap;
+        w.StabilityDiagramBitmap = nullptr;
+    }
+    if (!w.StabilityDiagramBitmap)
+        reDraw();
+    if (w.StabilityDiagramBitmap)
+        dc.DrawBitmap(*w.StabilityDiagramBitmap, 0, 0);
+}

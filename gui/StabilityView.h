@@ -1,0 +1,70 @@
+// The stability diagram: the two axis lists, the map of the cavity's
+// stability over the two chosen parameters, its picture, and clicks that move
+// the cavity to the clicked point.
+//
+// Works on the window's Path, StabilityDiagram, StabilityDiagramBitmap,
+// populatingStability, stabilityDiagramOutdated, the axis lists and the
+// remembered axes, and on the diagram's panel and controls.
+#ifndef QUON_GUI_STABILITYVIEW_H
+#define QUON_GUI_STABILITYVIEW_H
+
+#include <wx/wx.h>
+
+#include <utility>
+#include <vector>
+
+#include "gui/MainWindow.h"
+
+class StabilityView {
+public:
+    using Axis = MainWindow::stabilityAxis;
+
+    explicit StabilityView(MainWindow& window);
+
+    void populateChoices();
+    void reDraw();
+    // Computes a new map of the chosen axes from the current values.
+    void calculate();
+    // Drops the map; the panel keeps its picture until the next redraw.
+    void dropMap();
+    // Moves the two parameters of the map to the clicked point; false when
+    // the click is refused (no map, or axes that no longer name them).
+    bool click(int x, int y);
+
+    // The panel's paint: the bitmap, recomposed first when the panel
+    // changed size.
+    void paint();
+
+    // "element -> parameter" for an axis of the path; empty when the path
+    // has no such element or the element no such parameter.
+    wxString axisText(const Axis& axis) const;
+    // The parameter an axis names in `path`, or null when it is missing.
+    static double* axisParameter(const BeamPath* path, const Axis& axis);
+
+    // Every text the last redraw drew, with its position.
+    const std::vector<std::pair<wxString, wxPoint>>& texts() const { return drawnTexts; }
+
+private:
+    MainWindow& w;
+    // Changes whenever the map is replaced or dropped.
+    unsigned mapSerial = 0;
+    unsigned marksSerial = 0;
+    wxRect marksArea;
+    wxSize marksBitmapSize;
+    wxBitmap marks;
+    // The axis texts the current map was computed for: a click writes only
+    // when the remembered axes still name these parameters.
+    wxString xName;
+    wxString yName;
+    // What the picture in the bitmap was composed from.
+    wxString pictureKey;
+    std::vector<std::pair<wxString, wxPoint>> drawnTexts;
+
+    // Whether both axis lists are what a rebuild from the path would give.
+    bool axesFollowPath() const;
+    // The red marks of the current map in the plot area, from a picture
+    // made once per map and area.
+    void drawMarks(wxDC& dc, const wxRect& area, const wxSize& bitmapSize);
+};
+
+#endif  // QUON_GUI_STABILITYVIEW_H
