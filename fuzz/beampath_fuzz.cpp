@@ -489,8 +489,8 @@ private:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The library writes its diagnostic lines (documented behaviour, not
-    // findings) to standard output; libFuzzer reports on standard error.
+    // The library writes its diagnostic lines (warnings its headers promise,
+    // not findings) to standard output; libFuzzer reports on standard error.
     if (!std::freopen("/dev/null", "w", stdout))
         return 0;
     return 0;

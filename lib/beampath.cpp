@@ -3,61 +3,9 @@
 #include <iostream>
 #include <utility>
 
-#include "lib/matrices/brewsterwindowmatrix.h"
-#include "lib/matrices/curvedendmirrormatrix.h"
-#include "lib/matrices/curvedinterfacematrix.h"
-#include "lib/matrices/curvedmirrormatrix.h"
-#include "lib/matrices/ductmatrix.h"
-#include "lib/matrices/flatinterfacematrix.h"
-#include "lib/matrices/flatmirrormatrix.h"
-#include "lib/matrices/lensmatrix.h"
+#include "lib/elementcatalogue.h"
 #include "lib/matrices/numericalmatrix.h"
-#include "lib/matrices/propagationmatrix.h"
-
-namespace {
-
-// Copy construction as the concrete kind; null when e is not of that class.
-template <class Kind>
-MatrixGenerator* copyAs(const MatrixGenerator& e)
-{
-    const Kind* k = dynamic_cast<const Kind*>(&e);
-    return k ? new Kind(*k) : nullptr;
-}
-
-MatrixGenerator* copyByKind(const MatrixGenerator& e)
-{
-    switch (e.getType()) {
-    case MatrixGenerator::propagation:     return copyAs<PropagationMatrix>(e);
-    case MatrixGenerator::flatInterface:   return copyAs<FlatInterfaceMatrix>(e);
-    case MatrixGenerator::curvedInterface: return copyAs<CurvedInterfaceMatrix>(e);
-    case MatrixGenerator::lens:            return copyAs<LensMatrix>(e);
-    case MatrixGenerator::numerical:       return copyAs<NumericalMatrix>(e);
-    case MatrixGenerator::flatEndMirror:   return copyAs<FlatMirrorMatrix>(e);
-    case MatrixGenerator::curvedEndMirror: return copyAs<CurvedEndMirrorMatrix>(e);
-    case MatrixGenerator::curvedMirror:    return copyAs<CurvedMirrorMatrix>(e);
-    case MatrixGenerator::duct:            return copyAs<DuctMatrix>(e);
-    case MatrixGenerator::brewsterWindow:  return copyAs<BrewsterWindowMatrix>(e);
-    case MatrixGenerator::custom:
-        break;
-    }
-    return nullptr;
-}
-
-// The stability map addresses a copy's elements by the source's positions, so
-// a copy must never drop an element. An element of a class outside the
-// catalogue cannot be copy-constructed here; it is kept as a numerical
-// element with its matrix and name, which preserves positions and lengths.
-std::unique_ptr<MatrixGenerator> copyElement(MatrixGenerator& e)
-{
-    std::unique_ptr<MatrixGenerator> copy(copyByKind(e));
-    if (!copy) {
-        copy.reset(new NumericalMatrix(e.generate(Q::undefined)));
-        copy->setName(e.getName());
-    }
-    return copy;
-}
-
-} // namespace
+#include "lib/roundtrip.h"
 
 BeamPath::BeamPath()
     : c(cavity)
@@ -70,7 +18,7 @@ BeamPath::BeamPath(const BeamPath& P)
     Matrix.reserve(P.Matrix.size());
     for (const std::unique_ptr<MatrixGenerator>& e : P.Matrix)
         if (e)
-            Matrix.push_back(copyElement(*e));
+            Matrix.push_back(ElementCatalogue::copy(*e));
 }
 
 BeamPath::~BeamPath() = default;
@@ -171,32 +119,17 @@ std::string BeamPath::generateUniqueName(const std::string& base) const
 
 GaussMatrix BeamPath::systemMatrix(Q::beamPlane_ plane) const
 {
-    // The right-hand factor acts on the beam first, so each new element is
-    // multiplied in on the right: M = M * E.
+    // The right-hand factor acts on the beam first, so each new factor is
+    // multiplied in on the right: M = M * E, in the order of RoundTrip.
     GaussMatrix M(1, 0, 0, 1, 0);
-    const int n = getElements();
-    switch (c) {
-    case open:
-    case ring:
-        for (int i = n - 1; i >= 0; --i)
-            M = M * Matrix[i]->generate(plane);
-        break;
-    case cavity:
-        // Round trip from in front of element 0: E1..E(n-2) E(n-1) E(n-2)..E1 E0.
-        // The end mirrors' matrices are already full reflections, so each end
-        // element enters once and each inner element twice.
-        if (n >= 2) {
-            for (int i = 1; i <= n - 1; ++i)
-                M = M * Matrix[i]->generate(plane);
-            for (int i = n - 2; i >= 0; --i)
-                M = M * Matrix[i]->generate(plane);
-        }
-        break;
-    default:
+    const RoundTrip trip(c, getElements());
+    if (!trip.known()) {
         std::cout << "ERROR: Unknown path confoguration in BeamPath::systemMatrix"
                   << std::flush;
-        break;
+        return M;
     }
+    for (int k = 0; k < trip.factors(); ++k)
+        M = M * Matrix[trip.element(k)]->generate(plane);
     return M;
 }
 

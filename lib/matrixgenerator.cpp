@@ -3,16 +3,7 @@
 #include <iostream>
 #include <utility>
 
-#include "lib/matrices/brewsterwindowmatrix.h"
-#include "lib/matrices/curvedendmirrormatrix.h"
-#include "lib/matrices/curvedinterfacematrix.h"
-#include "lib/matrices/curvedmirrormatrix.h"
-#include "lib/matrices/ductmatrix.h"
-#include "lib/matrices/flatinterfacematrix.h"
-#include "lib/matrices/flatmirrormatrix.h"
-#include "lib/matrices/lensmatrix.h"
-#include "lib/matrices/numericalmatrix.h"
-#include "lib/matrices/propagationmatrix.h"
+#include "lib/elementcatalogue.h"
 
 MatrixGenerator::MatrixGenerator(MatrixGenerator::type t)
     : matrixType(t), Name(), distance(0.0), scalable(false)
@@ -72,37 +63,14 @@ std::string MatrixGenerator::getTypeString() const
 
 std::string MatrixGenerator::getTypeString(const MatrixGenerator::type& t)
 {
-    switch (t) {
-    case propagation:     return "Propagation";
-    case flatInterface:   return "Flat Interface";
-    case curvedInterface: return "Curved Interface";
-    case lens:            return "Lens";
-    case custom:          return "Custom Element";
-    case numerical:       return "Numerical ABCD Element";
-    case flatEndMirror:   return "Flat End Mirror";
-    case curvedEndMirror: return "Curved End Mirror";
-    case curvedMirror:    return "Curved Mirror";
-    case duct:            return "Duct";
-    case brewsterWindow:  return "Brewster Plate";
-    }
-    return "Unknown Element";
+    return ElementCatalogue::displayName(t);
 }
 
 MatrixGenerator* MatrixGenerator::generate(const MatrixGenerator::type& t)
 {
-    switch (t) {
-    case propagation:     return new PropagationMatrix();
-    case flatInterface:   return new FlatInterfaceMatrix();
-    case curvedInterface: return new CurvedInterfaceMatrix();
-    case lens:            return new LensMatrix();
-    case custom:          return nullptr;  // listed kind without an implementation
-    case numerical:       return new NumericalMatrix();
-    case flatEndMirror:   return new FlatMirrorMatrix();
-    case curvedEndMirror: return new CurvedEndMirrorMatrix();
-    case curvedMirror:    return new CurvedMirrorMatrix();
-    case duct:            return new DuctMatrix();
-    case brewsterWindow:  return new BrewsterWindowMatrix();
+    if (!ElementCatalogue::contains(t)) {
+        std::cout << "ERROR: Invalid element type in MatrixGenerator::generate()." << std::endl;
+        return nullptr;
     }
-    std::cout << "ERROR: Invalid element type in MatrixGenerator::generate()." << std::endl;
-    return nullptr;
+    return ElementCatalogue::create(t).release();
 }

@@ -1,4 +1,5 @@
-// The abstract optical element and the catalogue of element kinds.
+// The abstract optical element and the list of element kinds (made, copied
+// and named by ElementCatalogue).
 //
 // An element is one entry of a beam path: a kind, a user-visible name, a
 // length along the path (mm) and a few numeric parameters. It produces its
@@ -79,7 +80,8 @@ public:
 
     // Factory: a new element of the kind with default parameters, owned by
     // the caller. Null for 'custom' (silently) and for a value outside 0..10
-    // (after an error line on standard output).
+    // (after an error line on standard output). ElementCatalogue::create is
+    // the same without the error line, returning ownership explicitly.
     static MatrixGenerator* generate(const MatrixGenerator::type& t);
 
 private:

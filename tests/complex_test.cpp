@@ -146,7 +146,14 @@ TEST(ComplexTest, CompoundOperatorsChangeTheObjectAndReturnIt)
     EXPECT_EQ(&(z /= w), &z);
     expectParts(z, 1.0, 2.0);
     EXPECT_EQ(&(z ^= 2.0), &z);
-    EXPECT_EQ(&(z ^= Complex(1.0, 0.0)), &z);
+    EXPECT_NEAR(z.Real(), -3.0, 1e-12);  // (1 + 2i)^2
+    EXPECT_NEAR(z.Imag(), 4.0, 1e-12);
+    // The complex power takes the principal logarithm: back to 1 + 2i, not
+    // -1 - 2i. The rounded pi in the argument of -3 + 4i moves the result by
+    // about 1e-10.
+    EXPECT_EQ(&(z ^= Complex(0.5, 0.0)), &z);
+    EXPECT_NEAR(z.Real(), 1.0, 1e-9);
+    EXPECT_NEAR(z.Imag(), 2.0, 1e-9);
 }
 
 TEST(ComplexTest, InPlaceOperationsWithItselfUseTheOldParts)

@@ -1,24 +1,18 @@
 // The element catalogue and the parameter protocol shared by every kind.
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "lib/elementcatalogue.h"
 #include "lib/gaussmatrix.h"
-#include "lib/matrices/brewsterwindowmatrix.h"
-#include "lib/matrices/curvedendmirrormatrix.h"
-#include "lib/matrices/curvedinterfacematrix.h"
-#include "lib/matrices/curvedmirrormatrix.h"
-#include "lib/matrices/ductmatrix.h"
-#include "lib/matrices/flatinterfacematrix.h"
-#include "lib/matrices/flatmirrormatrix.h"
-#include "lib/matrices/lensmatrix.h"
 #include "lib/matrices/numericalmatrix.h"
-#include "lib/matrices/propagationmatrix.h"
 #include "lib/matrixgenerator.h"
 #include "lib/q.h"
 
@@ -30,36 +24,6 @@ using Element = std::unique_ptr<MatrixGenerator>;
 Element make(Kind k)
 {
     return Element(MatrixGenerator::generate(k));
-}
-
-// Copies an element through its own kind's copy constructor, the way a
-// deep copy of a path does.
-Element copyOf(MatrixGenerator& e)
-{
-    switch (e.getType()) {
-    case MatrixGenerator::propagation:
-        return Element(new PropagationMatrix(static_cast<PropagationMatrix&>(e)));
-    case MatrixGenerator::flatInterface:
-        return Element(new FlatInterfaceMatrix(static_cast<FlatInterfaceMatrix&>(e)));
-    case MatrixGenerator::curvedInterface:
-        return Element(new CurvedInterfaceMatrix(static_cast<CurvedInterfaceMatrix&>(e)));
-    case MatrixGenerator::lens:
-        return Element(new LensMatrix(static_cast<LensMatrix&>(e)));
-    case MatrixGenerator::numerical:
-        return Element(new NumericalMatrix(static_cast<NumericalMatrix&>(e)));
-    case MatrixGenerator::flatEndMirror:
-        return Element(new FlatMirrorMatrix(static_cast<FlatMirrorMatrix&>(e)));
-    case MatrixGenerator::curvedEndMirror:
-        return Element(new CurvedEndMirrorMatrix(static_cast<CurvedEndMirrorMatrix&>(e)));
-    case MatrixGenerator::curvedMirror:
-        return Element(new CurvedMirrorMatrix(static_cast<CurvedMirrorMatrix&>(e)));
-    case MatrixGenerator::duct:
-        return Element(new DuctMatrix(static_cast<DuctMatrix&>(e)));
-    case MatrixGenerator::brewsterWindow:
-        return Element(new BrewsterWindowMatrix(static_cast<BrewsterWindowMatrix&>(e)));
-    default:
-        return nullptr;
-    }
 }
 
 void expectSameMatrix(const GaussMatrix& a, const GaussMatrix& b)
@@ -153,6 +117,32 @@ TEST(ElementCatalogue, KindsOutsideTheCatalogue)
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   "ERROR: Invalid element type in MatrixGenerator::generate().\n");
         EXPECT_EQ(e, nullptr);
+    }
+}
+
+// Front ends store a kind as its display name and read it back by it.
+TEST(ElementCatalogue, KindsInListOrderAndBackFromTheirNames)
+{
+    const std::vector<Kind>& kinds = ElementCatalogue::kinds();
+    ASSERT_EQ(kinds.size(), std::size(catalogue));
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        SCOPED_TRACE(catalogue[i].display);
+        EXPECT_EQ(kinds[i], catalogue[i].kind);
+        EXPECT_EQ(ElementCatalogue::kindFromName(catalogue[i].display), std::optional<Kind>(kinds[i]));
+    }
+    for (const char* name : {"Unknown Element", "lens", "Lens ", " Lens", "LENS", "Lens\n",
+                             "Brewster Window", ""})
+        EXPECT_EQ(ElementCatalogue::kindFromName(name), std::nullopt) << "'" << name << "'";
+}
+
+// Unlike the factory, the catalogue answers kinds without a class quietly.
+TEST(ElementCatalogue, CreateGivesNullWithoutAnyOutput)
+{
+    for (int k : {static_cast<int>(MatrixGenerator::custom), 11, -1}) {
+        SCOPED_TRACE(k);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(ElementCatalogue::create(static_cast<Kind>(k)), nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     }
 }
 
@@ -349,7 +339,7 @@ TEST(ElementCopy, CopyCarriesEverythingAndIsIndependent)
         if (!original->isScalable())
             original->setDistance(4.0);  // a length that no parameter exposes
 
-        Element copy = copyOf(*original);
+        Element copy = ElementCatalogue::copy(*original);
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->getType(), k);
         EXPECT_EQ(copy->getName(), "E7");
@@ -375,6 +365,35 @@ TEST(ElementCopy, CopyCarriesEverythingAndIsIndependent)
         copy->setName("other");
         EXPECT_EQ(copy->getName(), "E7");
     }
+}
+
+// A class the catalogue does not know that reports the kind of a lens.
+class LensLookalike : public MatrixGenerator {
+public:
+    LensLookalike() : MatrixGenerator(MatrixGenerator::lens)
+    {
+        setName("Lookalike");
+        distance = 3.0;
+    }
+    GaussMatrix generate(double, Q::beamPlane_ plane) override { return generate(plane); }
+    GaussMatrix generate(Q::beamPlane_) override { return GaussMatrix(0.5, 3.0, -0.2, 1.8, 3.0); }
+    double* getParameter(const std::string&) override { return nullptr; }
+    double* getParameter(const int&) override { return nullptr; }
+    std::string getParameterName(const int&) override { return ""; }
+    std::string getParameterUnit(const int&) override { return ""; }
+};
+
+// Copying it as a lens would read storage it does not have; it is kept as
+// a numerical element with its matrix, length and name instead.
+TEST(ElementCopy, ForeignClassOfAListedKindBecomesNumerical)
+{
+    LensLookalike e;
+    Element copy = ElementCatalogue::copy(e);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getType(), MatrixGenerator::numerical);
+    EXPECT_EQ(copy->getName(), "Lookalike");
+    EXPECT_EQ(copy->getDistance(), 3.0);
+    expectSameMatrix(copy->generate(Q::x), e.generate(Q::x));
 }
 
 // A path appends a bare matrix as a numerical element built from it.

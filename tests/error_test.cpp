@@ -52,14 +52,26 @@ protected:
     }
 };
 
+// Read before main: the mode and threshold are constant-initialised, so
+// these are their start-up values whatever order the tests run in (each
+// TearDown puts the same values back, which would hide a wrong start).
+const Error::loggingMode modeAtStart = Error::getLoggingMode();
+const int levelAtStart = Error::getErrorLevel();
+
 TEST_F(ErrorTest, InitialState)
 {
-    EXPECT_EQ(Error::getLoggingMode(), Error::stout);
-    EXPECT_EQ(Error::getErrorLevel(), 0);
-    EXPECT_EQ(static_cast<int>(Error::save), 0);
-    EXPECT_EQ(static_cast<int>(Error::stout), 1);
-    EXPECT_EQ(static_cast<int>(Error::sterr), 2);
-    EXPECT_EQ(static_cast<int>(Error::ignore), 3);
+    // At start-up a report of level 0 reaches standard output; a higher
+    // level is dropped.
+    Error::setLoggingMode(modeAtStart);
+    Error::setErrorLevel(levelAtStart);
+    const Error e;
+    std::string out, err;
+    capture(e, "plain", 0, &out, &err);
+    EXPECT_EQ(out, expectedLine(e, "plain"));
+    EXPECT_EQ(err, "");
+    capture(e, "minor", 1, &out, &err);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
 }
 
 TEST_F(ErrorTest, MessageFormatNamesTheObjectByAddress)

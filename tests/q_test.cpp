@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,13 @@ double wavelengthOf(const Q& q)
     return w * w * probe.getIndex();
 }
 
+// Callers turn plain ints into planes and elements must tolerate values
+// outside the three, which is only well defined while the selector's
+// underlying type is fixed.
+static_assert(std::is_same<std::underlying_type<Q::beamPlane_>::type, int>::value,
+              "a plane selector must hold any int");
+
+// The numbers are what callers pass for a plane (0 asks for both).
 TEST_F(QTest, PlaneSelectorValues)
 {
     EXPECT_EQ(static_cast<int>(Q::undefined), 0);

@@ -2,11 +2,16 @@
 
 #include <cmath>
 
+#include "lib/parametertable.h"
+
 namespace {
 
-const int parameterCount = 3;
-const char* const parameterNames[parameterCount] = {"Index", "Plane", "Thickness"};
-const char* const parameterUnits[parameterCount] = {"", "0:X, 1:Y", "mm"};
+constexpr ParameterTable::Row parameterRows[] = {
+    {"Index", ""},
+    {"Plane", "0:X, 1:Y"},
+    {"Thickness", "mm"},
+};
+constexpr ParameterTable parameters(parameterRows);
 
 } // namespace
 
@@ -50,11 +55,7 @@ GaussMatrix BrewsterWindowMatrix::generate(Q::beamPlane_ plane)
 
 double* BrewsterWindowMatrix::getParameter(const std::string& name)
 {
-    for (int i = 0; i < parameterCount; ++i) {
-        if (name == parameterNames[i])
-            return getParameter(i);
-    }
-    return nullptr;
+    return getParameter(parameters.indexOf(name));
 }
 
 double* BrewsterWindowMatrix::getParameter(const int& i)
@@ -69,16 +70,12 @@ double* BrewsterWindowMatrix::getParameter(const int& i)
 
 std::string BrewsterWindowMatrix::getParameterName(const int& i)
 {
-    if (i < 0 || i >= parameterCount)
-        return std::string();
-    return parameterNames[i];
+    return parameters.name(i);
 }
 
 std::string BrewsterWindowMatrix::getParameterUnit(const int& i)
 {
-    if (i < 0 || i >= parameterCount)
-        return std::string();
-    return parameterUnits[i];
+    return parameters.unit(i);
 }
 
 void BrewsterWindowMatrix::setIndex(double v)

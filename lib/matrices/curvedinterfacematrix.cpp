@@ -3,11 +3,18 @@
 #include <cmath>
 #include <iostream>
 
+#include "lib/parametertable.h"
+
 namespace {
 
-const int parameterCount = 5;
-const char* const parameterNames[parameterCount] = {"nIn", "nOut", "R", "ThetaX", "ThetaY"};
-const char* const parameterUnits[parameterCount] = {"", "", "mm", "rad", "rad"};
+constexpr ParameterTable::Row parameterRows[] = {
+    {"nIn", ""},
+    {"nOut", ""},
+    {"R", "mm"},
+    {"ThetaX", "rad"},
+    {"ThetaY", "rad"},
+};
+constexpr ParameterTable parameters(parameterRows);
 
 } // namespace
 
@@ -100,11 +107,7 @@ GaussMatrix CurvedInterfaceMatrix::gen(Q::beamPlane_ plane)
 
 double* CurvedInterfaceMatrix::getParameter(const std::string& name)
 {
-    for (int i = 0; i < parameterCount; ++i) {
-        if (name == parameterNames[i])
-            return getParameter(i);
-    }
-    return nullptr;
+    return getParameter(parameters.indexOf(name));
 }
 
 double* CurvedInterfaceMatrix::getParameter(const int& i)
@@ -121,16 +124,12 @@ double* CurvedInterfaceMatrix::getParameter(const int& i)
 
 std::string CurvedInterfaceMatrix::getParameterName(const int& i)
 {
-    if (i < 0 || i >= parameterCount)
-        return std::string();
-    return parameterNames[i];
+    return parameters.name(i);
 }
 
 std::string CurvedInterfaceMatrix::getParameterUnit(const int& i)
 {
-    if (i < 0 || i >= parameterCount)
-        return std::string();
-    return parameterUnits[i];
+    return parameters.unit(i);
 }
 
 void CurvedInterfaceMatrix::setIndexIn(double v)

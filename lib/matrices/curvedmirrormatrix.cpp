@@ -2,11 +2,16 @@
 
 #include <cmath>
 
+#include "lib/parametertable.h"
+
 namespace {
 
-const int parameterCount = 3;
-const char* const parameterNames[parameterCount] = {"f", "thetax", "thetay"};
-const char* const parameterUnits[parameterCount] = {"mm", "rad", "rad"};
+constexpr ParameterTable::Row parameterRows[] = {
+    {"f", "mm"},
+    {"thetax", "rad"},
+    {"thetay", "rad"},
+};
+constexpr ParameterTable parameters(parameterRows);
 
 } // namespace
 
@@ -63,11 +68,7 @@ GaussMatrix CurvedMirrorMatrix::generate(Q::beamPlane_ plane)
 
 double* CurvedMirrorMatrix::getParameter(const std::string& name)
 {
-    for (int i = 0; i < parameterCount; ++i) {
-        if (name == parameterNames[i])
-            return getParameter(i);
-    }
-    return nullptr;
+    return getParameter(parameters.indexOf(name));
 }
 
 double* CurvedMirrorMatrix::getParameter(const int& i)
@@ -82,16 +83,12 @@ double* CurvedMirrorMatrix::getParameter(const int& i)
 
 std::string CurvedMirrorMatrix::getParameterName(const int& i)
 {
-    if (i < 0 || i >= parameterCount)
-        return std::string();
-    return parameterNames[i];
+    return parameters.name(i);
 }
 
 std::string CurvedMirrorMatrix::getParameterUnit(const int& i)
 {
-    if (i < 0 || i >= parameterCount)
-        return std::string();
-    return parameterUnits[i];
+    return parameters.unit(i);
 }
 
 void CurvedMirrorMatrix::setFocalLength(double v)

@@ -2,11 +2,16 @@
 
 #include <cmath>
 
+#include "lib/parametertable.h"
+
 namespace {
 
-const int parameterCount = 3;
-const char* const parameterNames[parameterCount] = {"distance", "n0", "n2"};
-const char* const parameterUnits[parameterCount] = {"mm", "", ""};
+constexpr ParameterTable::Row parameterRows[] = {
+    {"distance", "mm"},
+    {"n0", ""},
+    {"n2", ""},
+};
+constexpr ParameterTable parameters(parameterRows);
 
 } // namespace
 
@@ -47,11 +52,7 @@ GaussMatrix DuctMatrix::generate(Q::beamPlane_ plane)
 
 double* DuctMatrix::getParameter(const std::string& name)
 {
-    for (int i = 0; i < parameterCount; ++i) {
-        if (name == parameterNames[i])
-            return getParameter(i);
-    }
-    return nullptr;
+    return getParameter(parameters.indexOf(name));
 }
 
 double* DuctMatrix::getParameter(const int& i)
@@ -66,14 +67,10 @@ double* DuctMatrix::getParameter(const int& i)
 
 std::string DuctMatrix::getParameterName(const int& i)
 {
-    if (i < 0 || i >= parameterCount)
-        return std::string();
-    return parameterNames[i];
+    return parameters.name(i);
 }
 
 std::string DuctMatrix::getParameterUnit(const int& i)
 {
-    if (i < 0 || i >= parameterCount)
-        return std::string();
-    return parameterUnits[i];
+    return parameters.unit(i);
 }

@@ -1,10 +1,14 @@
 #include "lib/matrices/flatinterfacematrix.h"
 
+#include "lib/parametertable.h"
+
 namespace {
 
-const int parameterCount = 2;
-const char* const parameterNames[parameterCount] = {"nIn", "nOut"};
-const char* const parameterUnits[parameterCount] = {"", ""};
+constexpr ParameterTable::Row parameterRows[] = {
+    {"nIn", ""},
+    {"nOut", ""},
+};
+constexpr ParameterTable parameters(parameterRows);
 
 } // namespace
 
@@ -46,11 +50,7 @@ GaussMatrix FlatInterfaceMatrix::generate(Q::beamPlane_ plane)
 
 double* FlatInterfaceMatrix::getParameter(const std::string& name)
 {
-    for (int i = 0; i < parameterCount; ++i) {
-        if (name == parameterNames[i])
-            return getParameter(i);
-    }
-    return nullptr;
+    return getParameter(parameters.indexOf(name));
 }
 
 double* FlatInterfaceMatrix::getParameter(const int& i)
@@ -64,16 +64,12 @@ double* FlatInterfaceMatrix::getParameter(const int& i)
 
 std::string FlatInterfaceMatrix::getParameterName(const int& i)
 {
-    if (i < 0 || i >= parameterCount)
-        return std::string();
-    return parameterNames[i];
+    return parameters.name(i);
 }
 
 std::string FlatInterfaceMatrix::getParameterUnit(const int& i)
 {
-    if (i < 0 || i >= parameterCount)
-        return std::string();
-    return parameterUnits[i];
+    return parameters.unit(i);
 }
 
 void FlatInterfaceMatrix::setIndexIn(double v)

@@ -1,10 +1,13 @@
 #include "lib/matrices/lensmatrix.h"
 
+#include "lib/parametertable.h"
+
 namespace {
 
-const int parameterCount = 1;
-const char* const parameterNames[parameterCount] = {"f"};
-const char* const parameterUnits[parameterCount] = {"mm"};
+constexpr ParameterTable::Row parameterRows[] = {
+    {"f", "mm"},
+};
+constexpr ParameterTable parameters(parameterRows);
 
 } // namespace
 
@@ -40,11 +43,7 @@ GaussMatrix LensMatrix::generate(Q::beamPlane_ plane)
 
 double* LensMatrix::getParameter(const std::string& name)
 {
-    for (int i = 0; i < parameterCount; ++i) {
-        if (name == parameterNames[i])
-            return getParameter(i);
-    }
-    return nullptr;
+    return getParameter(parameters.indexOf(name));
 }
 
 double* LensMatrix::getParameter(const int& i)
@@ -57,16 +56,12 @@ double* LensMatrix::getParameter(const int& i)
 
 std::string LensMatrix::getParameterName(const int& i)
 {
-    if (i < 0 || i >= parameterCount)
-        return std::string();
-    return parameterNames[i];
+    return parameters.name(i);
 }
 
 std::string LensMatrix::getParameterUnit(const int& i)
 {
-    if (i < 0 || i >= parameterCount)
-        return std::string();
-    return parameterUnits[i];
+    return parameters.unit(i);
 }
 
 void LensMatrix::setFocalLength(double v)

@@ -2,11 +2,17 @@
 
 #include <iostream>
 
+#include "lib/parametertable.h"
+
 namespace {
 
-const int parameterCount = 4;
-const char* const parameterNames[parameterCount] = {"A", "B", "C", "D"};
-const char* const parameterUnits[parameterCount] = {"", "mm", "1/mm", ""};
+constexpr ParameterTable::Row parameterRows[] = {
+    {"A", ""},
+    {"B", "mm"},
+    {"C", "1/mm"},
+    {"D", ""},
+};
+constexpr ParameterTable parameters(parameterRows);
 
 } // namespace
 
@@ -63,11 +69,7 @@ GaussMatrix NumericalMatrix::generate(Q::beamPlane_ plane)
 
 double* NumericalMatrix::getParameter(const std::string& name)
 {
-    for (int i = 0; i < parameterCount; ++i) {
-        if (name == parameterNames[i])
-            return getParameter(i);
-    }
-    return nullptr;
+    return getParameter(parameters.indexOf(name));
 }
 
 double* NumericalMatrix::getParameter(const int& i)
@@ -83,14 +85,10 @@ double* NumericalMatrix::getParameter(const int& i)
 
 std::string NumericalMatrix::getParameterName(const int& i)
 {
-    if (i < 0 || i >= parameterCount)
-        return std::string();
-    return parameterNames[i];
+    return parameters.name(i);
 }
 
 std::string NumericalMatrix::getParameterUnit(const int& i)
 {
-    if (i < 0 || i >= parameterCount)
-        return std::string();
-    return parameterUnits[i];
+    return parameters.unit(i);
 }

@@ -1,10 +1,13 @@
 #include "lib/matrices/propagationmatrix.h"
 
+#include "lib/parametertable.h"
+
 namespace {
 
-const int parameterCount = 1;
-const char* const parameterNames[parameterCount] = {"d"};
-const char* const parameterUnits[parameterCount] = {"mm"};
+constexpr ParameterTable::Row parameterRows[] = {
+    {"d", "mm"},
+};
+constexpr ParameterTable parameters(parameterRows);
 
 } // namespace
 
@@ -35,11 +38,7 @@ GaussMatrix PropagationMatrix::generate(Q::beamPlane_ plane)
 
 double* PropagationMatrix::getParameter(const std::string& name)
 {
-    for (int i = 0; i < parameterCount; ++i) {
-        if (name == parameterNames[i])
-            return getParameter(i);
-    }
-    return nullptr;
+    return getParameter(parameters.indexOf(name));
 }
 
 double* PropagationMatrix::getParameter(const int& i)
@@ -52,14 +51,10 @@ double* PropagationMatrix::getParameter(const int& i)
 
 std::string PropagationMatrix::getParameterName(const int& i)
 {
-    if (i < 0 || i >= parameterCount)
-        return std::string();
-    return parameterNames[i];
+    return parameters.name(i);
 }
 
 std::string PropagationMatrix::getParameterUnit(const int& i)
 {
-    if (i < 0 || i >= parameterCount)
-        return std::string();
-    return parameterUnits[i];
+    return parameters.unit(i);
 }

@@ -1,0 +1,139 @@
+#include "lib/elementcatalogue.h"
+
+#include <cstddef>
+#include <iterator>
+
+#include "lib/matrices/brewsterwindowmatrix.h"
+#include "lib/matrices/curvedendmirrormatrix.h"
+#include "lib/matrices/curvedinterfacematrix.h"
+#include "lib/matrices/curvedmirrormatrix.h"
+#include "lib/matrices/ductmatrix.h"
+#include "lib/matrices/flatinterfacematrix.h"
+#include "lib/matrices/flatmirrormatrix.h"
+#include "lib/matrices/lensmatrix.h"
+#include "lib/matrices/numericalmatrix.h"
+#include "lib/matrices/propagationmatrix.h"
+
+namespace {
+
+using Owned = std::unique_ptr<MatrixGenerator>;
+
+template <class Kind>
+Owned createAs()
+{
+    return Owned(new Kind());
+}
+
+// Null when e is not of class Kind (a foreign class reporting this kind).
+template <class Kind>
+Owned copyAs(const MatrixGenerator& e)
+{
+    const Kind* k = dynamic_cast<const Kind*>(&e);
+    return k ? Owned(new Kind(*k)) : nullptr;
+}
+
+struct Entry {
+    MatrixGenerator::type kind;
+    const char* name;
+    Owned (*create)();                        // null: no class for the kind
+    Owned (*copy)(const MatrixGenerator&);
+};
+
+constexpr Entry entries[] = {
+    {MatrixGenerator::propagation, "Propagation",
+     createAs<PropagationMatrix>, copyAs<PropagationMatrix>},
+    {MatrixGenerator::flatInterface, "Flat Interface",
+     createAs<FlatInterfaceMatrix>, copyAs<FlatInterfaceMatrix>},
+    {MatrixGenerator::curvedInterface, "Curved Interface",
+     createAs<CurvedInterfaceMatrix>, copyAs<CurvedInterfaceMatrix>},
+    {MatrixGenerator::lens, "Lens", createAs<LensMatrix>, copyAs<LensMatrix>},
+    {MatrixGenerator::custom, "Custom Element", nullptr, nullptr},
+    {MatrixGenerator::numerical, "Numerical ABCD Element",
+     createAs<NumericalMatrix>, copyAs<NumericalMatrix>},
+    {MatrixGenerator::flatEndMirror, "Flat End Mirror",
+     createAs<FlatMirrorMatrix>, copyAs<FlatMirrorMatrix>},
+    {MatrixGenerator::curvedEndMirror, "Curved End Mirror",
+     createAs<CurvedEndMirrorMatrix>, copyAs<CurvedEndMirrorMatrix>},
+    {MatrixGenerator::curvedMirror, "Curved Mirror",
+     createAs<CurvedMirrorMatrix>, copyAs<CurvedMirrorMatrix>},
+    {MatrixGenerator::duct, "Duct", createAs<DuctMatrix>, copyAs<DuctMatrix>},
+    {MatrixGenerator::brewsterWindow, "Brewster Plate",
+     createAs<BrewsterWindowMatrix>, copyAs<BrewsterWindowMatrix>},
+};
+
+constexpr std::size_t entryCount = std::size(entries);
+
+// Entries are found by their kind's value, so row i must be kind i.
+constexpr bool rowsInKindOrder()
+{
+    for (std::size_t i = 0; i < entryCount; ++i)
+        if (static_cast<std::size_t>(entries[i].kind) != i)
+            return false;
+    return true;
+}
+static_assert(rowsInKindOrder(), "catalogue rows must be in the order of MatrixGenerator::type");
+
+const Entry* find(MatrixGenerator::type t)
+{
+    const int i = static_cast<int>(t);
+    if (i < 0 || static_cast<std::size_t>(i) >= entryCount)
+        return nullptr;
+    return &entries[i];
+}
+
+} // namespace
+
+bool ElementCatalogue::contains(MatrixGenerator::type t)
+{
+    return find(t) != nullptr;
+}
+
+std::unique_ptr<MatrixGenerator> ElementCatalogue::create(MatrixGenerator::type t)
+{
+    const Entry* entry = find(t);
+    if (!entry || !entry->create)
+        return nullptr;
+    return entry->create();
+}
+
+std::unique_ptr<MatrixGenerator> ElementCatalogue::copy(const MatrixGenerator& e)
+{
+    const Entry* entry = find(e.getType());
+    if (entry && entry->copy) {
+        if (Owned same = entry->copy(e))
+            return same;
+    }
+    // The stability map addresses a copied path's elements by the source's
+    // positions, so nothing may be dropped. generate() is not const in the
+    // element interface; elements live in paths as non-const objects, so
+    // casting the constness away to read the matrix is sound.
+    MatrixGenerator& source = const_cast<MatrixGenerator&>(e);
+    Owned numerical(new NumericalMatrix(source.generate(Q::undefined)));
+    numerical->setName(e.getName());
+    return numerical;
+}
+
+std::string ElementCatalogue::displayName(MatrixGenerator::type t)
+{
+    const Entry* entry = find(t);
+    return entry ? entry->name : "Unknown Element";
+}
+
+std::optional<MatrixGenerator::type> ElementCatalogue::kindFromName(const std::string& name)
+{
+    for (const Entry& entry : entries)
+        if (name == entry.name)
+            return entry.kind;
+    return std::nullopt;
+}
+
+const std::vector<MatrixGenerator::type>& ElementCatalogue::kinds()
+{
+    static const std::vector<MatrixGenerator::type> all = [] {
+        std::vector<MatrixGenerator::type> v;
+        for (const Entry& entry : entries)
+            v.push_back(entry.kind);
+        return v;
+    }();
+    return all;
+}
