@@ -1,9 +1,18 @@
 // Tab-separated number writer: the base of the beam sampler and the
 // stability map, which write their results as plain text rows.
+//
+// A file is replaced whole or not at all. The rows go to a new file next to
+// the target ("<name>.tmp<process>-<n>"), which is flushed to the disk and
+// then renamed over the target; if anything fails, the new file is removed
+// and a file already at the target keeps its old content. Renaming over a
+// device or a pipe would replace it by a plain file, so a target that exists
+// and is neither a regular file nor a link to one (/dev/null, /dev/full, a
+// named pipe) is written in place, with no such protection. A link to a
+// regular file stays a link: the file it points to is replaced.
 #ifndef QUON_LIB_FWRITE_H
 #define QUON_LIB_FWRITE_H
 
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "lib/error.h"
@@ -11,33 +20,43 @@
 class FWrite : private Error {
 public:
     FWrite();                 // no file open
-    virtual ~FWrite();        // closes the file if one is open
+    virtual ~FWrite();        // closes the file if one is open (see close())
     FWrite(const FWrite&) = delete;
     FWrite& operator=(const FWrite&) = delete;
 
-    // Creates or truncates the named file for writing. Numbers are written
-    // with a point as decimal separator whatever the global locale. A file
-    // that cannot be created is not reported: its rows are lost. Returns 0.
+    // Starts a new file for 'name', closing one that is open. Numbers are
+    // written with a point as decimal separator whatever the global locale.
+    // A file that cannot be started is not reported here but by failure();
+    // its rows are dropped. An existing regular file that the process may
+    // not write is not replaced. Returns 0.
     int open(std::string name);
     // One row: each of the 'count' values in the stream's default format
     // (six significant digits), each followed by a tab, then a newline.
     // A null 'values' or a count below 1 writes nothing (the files hold no
     // blank lines). Returns 0.
     int write(const double* values, int count);
-    // Closes the file if one is open. Returns 0.
+    // Finishes the file if one is open: every row reaches the disk and the
+    // file takes the place of the target, unless a failure was seen, in
+    // which case the target is left as it was. A file without rows is
+    // created empty. Returns 0.
     int close();
 
     // Why the file last opened did not receive everything written to it:
     // empty while it was created and every row (and, after close(), the
-    // final flush, where a full disk shows) reached it. The first failure
-    // since open() is kept.
+    // final flush, where a full disk shows, and the rename) reached it. The
+    // first failure since open() is kept.
     const std::string& failure() const;
 
 private:
-    std::ofstream file;
+    int fd;                  // -1 while no file is open
+    std::string target;      // where the rows end up
+    std::string temporary;   // where they are written first; empty when in place
+    std::string pending;     // rows not yet handed to the system
+    std::ostringstream row;  // formats numbers as the data files have them
     std::string failureReason;
 
-    void noteFailure();
+    bool flush();
+    void noteFailure(int error);
 };
 
 #endif // QUON_LIB_FWRITE_H

@@ -6,7 +6,6 @@
 #define QUON_LIB_STABILITY_H
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,7 @@ class BeamPath;
 class Stability : private FWrite {
 public:
     // Largest grid the map stores; a larger request leaves an empty map
-    // that computes nothing (one byte per cell for the computed marks and
-    // one for the analysed marks).
+    // that computes nothing (one byte per cell).
     static constexpr long long maxCells = 16LL * 1024 * 1024;
 
     // samplesx grid values of the x parameter (columns) by samplesy values
@@ -32,7 +30,8 @@ public:
     // of 'path' (not owned); their current values are the centres of the
     // ranges rangex and rangey (in the parameters' own units). The x value
     // of column i is then *px - rangex/2 + i*rangex/samplesx; the upper end
-    // of a range is not evaluated. Computes nothing.
+    // of a range is not evaluated. Computes nothing. The path must live
+    // until the next generate(), which lets go of it.
     void set(double* px, double* py, double rangex, double rangey,
              BeamPath* path);
 
@@ -41,8 +40,9 @@ public:
     // set() exactly, and analyses. Plane x or y judges the round trip of
     // that plane alone; undefined (and any other value) marks a point stable
     // when both the x and the y round trips are stable, as the beam plot
-    // does. A cell is computed once in the map's lifetime: a second call
-    // changes no mark. Does nothing before set().
+    // does. Afterwards the map holds no pointer into the path: a second
+    // call computes nothing until the next set(), and a cell, once computed,
+    // keeps its mark for the map's lifetime. Does nothing before set().
     void generate(Q::beamPlane_ plane);
 
     // Mark of the cell at the fractions tx, ty (0 to 1, both included) of
@@ -62,9 +62,14 @@ public:
     void reset();
 
     // Writes one row "x<TAB>y<TAB>" per stable grid point, x outer, y inner,
-    // values computed from the indices. False, and no file, when the map
-    // holds no marks.
+    // values computed from the indices; a map without stable points writes
+    // an empty file. False, and no file, when the map holds no marks. False
+    // as well when the file could not be created or fully written, and then
+    // any file of that name is left as it was (see FWrite).
     bool writeData(std::string name);
+    // The same, with the reason of a failure in 'reason' (when given; empty
+    // on success).
+    bool writeData(const std::string& name, std::string* reason);
 
     std::string getErrorMessage();  // always empty
     Q::beamPlane_ getPlane();       // always undefined
@@ -80,10 +85,9 @@ private:
     double* varx;
     double* vary;
     // Per cell [i][j] at i*samplesy + j: 0 while not computed, otherwise
-    // cellComputed, plus cellStable when the point is stable.
+    // cellComputed, plus cellStable when the point is stable. The marks
+    // shown once the map is analysed.
     std::vector<unsigned char> Setup;
-    // Analysed marks, same indexing; empty while not analysed.
-    std::vector<unsigned char> result;
     bool analysed;
     std::string ErrorMessage;
     Q::beamPlane_ plane;
@@ -91,13 +95,11 @@ private:
     static constexpr unsigned char cellComputed = 1;
     static constexpr unsigned char cellStable = 2;
 
-    // The round trips of one sweep with the matrices of the elements that
-    // the swept parameters do not touch formed once; exists during generate.
+    // The round trips of one sweep, with the element matrices that do not
+    // change at every grid point formed ahead; lives during generate().
     struct Sweep;
-    std::unique_ptr<Sweep> sweep;
 
     std::size_t cells() const;
-    void addSystem(int i, int j, BeamPath* path, Q::beamPlane_ plane);
     void analyze();
 };
 

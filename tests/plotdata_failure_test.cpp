@@ -34,19 +34,27 @@ protected:
     Propagation sampler;
 };
 
-TEST_F(PlotDataFailure, WrittenFileReportsSuccessAndHoldsWhatTheOldInterfaceWrites)
+// Both interfaces write every sample: z, then w and R of x, then of y.
+// The beam q = 3.14i mm at 1 um has w = sqrt(lambda zR / 3.14) = 0.0316228 mm
+// at its waist (R = -1 there, the flat-wavefront sentinel) and
+// R = z + zR^2 / z further on.
+TEST_F(PlotDataFailure, WrittenFileReportsSuccessAndHoldsEverySample)
 {
     const std::string name = ::testing::TempDir() + "plotdata_ok.dat";
+    const std::string rows =
+        "0\t0.0316228\t-1\t0.0316228\t-1\t\n"
+        "0.1\t0.0316388\t98.696\t0.0316388\t98.696\t\n"
+        "0.2\t0.0316869\t49.498\t0.0316869\t49.498\t\n"
+        "0.3\t0.0317668\t33.1653\t0.0317668\t33.1653\t\n";
     sample();
     sampler.writedata(name);
-    const std::string expected = slurp(name);
-    ASSERT_EQ(expected.substr(0, 2), "0\t");
+    EXPECT_EQ(slurp(name), rows);
     std::remove(name.c_str());
 
     std::string reason = "stale";
     EXPECT_TRUE(sampler.writedata(name, &reason));
     EXPECT_EQ(reason, "");
-    EXPECT_EQ(slurp(name), expected);
+    EXPECT_EQ(slurp(name), rows);
     std::remove(name.c_str());
 }
 

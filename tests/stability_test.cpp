@@ -171,6 +171,72 @@ TEST(Stability, DataFileListsStablePointsInColumnOrder)
     std::remove(name.c_str());
 }
 
+// The window hands the map a copy of its path and destroys the copy right
+// after generate(): from then on the map must neither read nor write the
+// path. A map that still held its pointers would sweep the parameters again
+// and put back the values of set(), and read freed memory once the path is
+// gone (AddressSanitizer reports that).
+TEST(Stability, GenerateLetsGoOfThePath)
+{
+    std::unique_ptr<BeamPath> path = planoConcave(100.3, 102.3);
+    double* d = parameter(*path, 1, 0);
+    double* roc = parameter(*path, 2, 0);
+    Stability map(10, 10);
+    map.set(d, roc, 40.7, 40.7, path.get());
+    map.generate(Q::undefined);
+
+    // Values the map did not set: a map still bound would sweep over them
+    // and put back its own.
+    *d = 500;
+    *roc = 600;
+    map.generate(Q::undefined);
+    EXPECT_EQ(*d, 500);
+    EXPECT_EQ(*roc, 600);
+
+    path.reset();
+    map.generate(Q::x);
+    const std::string name = testing::TempDir() + "stability_after_path.dat";
+    EXPECT_TRUE(map.writeData(name));
+    std::remove(name.c_str());
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j)
+            EXPECT_EQ(map.getResult(i, j), i <= j) << i << ", " << j;
+    EXPECT_DOUBLE_EQ(map.getXValue(0.5), 100.3);
+}
+
+// A data file that could not be written is reported, with the system's
+// reason; the one-argument form says as much by its result.
+TEST(Stability, DataFileFailuresAreReported)
+{
+    std::unique_ptr<BeamPath> path = planoConcave(100, 100);
+    Stability map(3, 2);
+    std::string reason = "stale";
+    EXPECT_FALSE(map.writeData(testing::TempDir() + "stability_none.dat", &reason));
+    EXPECT_EQ(reason, "no stability map has been computed");
+
+    map.set(parameter(*path, 1, 0), parameter(*path, 2, 0), 30, 20, path.get());
+    map.generate(Q::undefined);
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"/nonexistent-quon-dir/map.dat", "No such file or directory"},
+        {"/dev/full", "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(map.writeData(c.name, &reason));
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_FALSE(map.writeData(c.name));
+    }
+    const std::string name = testing::TempDir() + "stability_written.dat";
+    EXPECT_TRUE(map.writeData(name, &reason));
+    EXPECT_EQ(reason, "");
+    EXPECT_EQ(slurp(name), "85\t90\t\n85\t100\t\n95\t100\t\n");
+    std::remove(name.c_str());
+}
+
 // The folding mirror tilted by 0.5 rad in x focuses with f/cos(0.5) in x
 // and f cos(0.5) in y, so the cavity [flat, d, mirror f, 50 mm, flat] has
 // grid points stable in one plane only. The map asked for both planes marks
@@ -273,6 +339,62 @@ TEST(Stability, MarksAgreeWithThePathAtEveryGridPoint)
             EXPECT_LT(stable, n * n);
         }
         EXPECT_EQ(outside, 3);
+    }
+}
+
+// The other ways the map forms a factor, against the path's own judgement:
+// rows in pairs with the last row alone (odd count), a grid taller than the
+// map keeps row tables for (its y-only element generated at every point),
+// and a swept curved interface, which rewrites its own tilts while it
+// generates and so is generated at every point, each swept value advanced
+// from what the element left.
+TEST(Stability, EveryWayOfFormingAFactorAgreesWithThePath)
+{
+    struct Case {
+        const char* situation;
+        int nx, ny;
+        int ex, px, ey, py;  // element and parameter index
+        double rangex, rangey;
+    };
+    const Case cases[] = {
+        {"odd row count", 5, 7, 1, 0, 4, 0, 200, 300},
+        {"taller than the row tables", 2, 4099, 1, 0, 4, 0, 200, 300},
+        {"curved interface radius and end mirror", 9, 9, 2, 2, 4, 0, 400, 300},
+        {"both tilts of the curved interface", 6, 6, 2, 3, 2, 4, 2.8, 2.8},
+        {"the last factor changes along a column", 4, 6, 1, 0, 0, 0, 200, 1990},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        BeamPath path;
+        add(path, MatrixGenerator::curvedEndMirror, {{"ROC", 1000.0}});
+        add(path, MatrixGenerator::propagation, {{"d", 100.0}});
+        add(path, MatrixGenerator::curvedInterface,
+            {{"nIn", 1.0}, {"nOut", 1.5}, {"R", 150.0}, {"ThetaX", 0.05}});
+        add(path, MatrixGenerator::propagation, {{"d", 50.0}});
+        add(path, MatrixGenerator::curvedEndMirror, {{"ROC", 200.0}});
+        int stable = 0;
+        for (Q::beamPlane_ plane : {Q::undefined, Q::x, Q::y}) {
+            SCOPED_TRACE(plane);
+            BeamPath reference(path);
+            const std::vector<bool> expected = pathJudgement(
+                reference, parameter(reference, c.ex, c.px), parameter(reference, c.ey, c.py),
+                c.rangex, c.rangey, c.nx, c.ny, plane);
+            BeamPath copy(path);
+            Stability map(c.nx, c.ny);
+            map.set(parameter(copy, c.ex, c.px), parameter(copy, c.ey, c.py), c.rangex, c.rangey, &copy);
+            map.generate(plane);
+            int mismatches = 0;
+            for (int i = 0; i < c.nx; ++i)
+                for (int j = 0; j < c.ny; ++j) {
+                    mismatches += map.getResult(i, j) != expected[static_cast<std::size_t>(i * c.ny + j)];
+                    stable += map.getResult(i, j);
+                }
+            EXPECT_EQ(mismatches, 0);
+            EXPECT_EQ(*parameter(copy, c.ex, c.px), *parameter(reference, c.ex, c.px));
+            EXPECT_EQ(*parameter(copy, c.ey, c.py), *parameter(reference, c.ey, c.py));
+        }
+        EXPECT_GT(stable, 0);
+        EXPECT_LT(stable, 3 * c.nx * c.ny);
     }
 }
 
