@@ -1,11 +1,13 @@
 #include "gui/BeamPlotComposer.h"
 
+#include "gui/numbertext.h"
 #include "gui/plotgeometry.h"
 #include "lib/beampath.h"
 #include "lib/propagation.h"
 #include "lib/q.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <iterator>
 #include <utility>
@@ -36,40 +38,81 @@ const char* const unstableMessage[] = {
 };
 
 template <std::size_t N>
-void addMessage(PlotScene& scene, const char* const (&lines)[N], int lineHeight)
+void addMessage(PlotScene& scene, const char* const (&lines)[N],
+                const std::vector<std::string>& notes, int lineHeight)
 {
-    for (std::size_t k = 0; k < N; ++k)
-        scene.add(PlotScene::Text{lines[k], 10, 10 + static_cast<int>(k) * (lineHeight + 5),
-                                  PlotScene::black});
+    int k = 0;
+    auto line = [&](const std::string& text) {
+        scene.add(PlotScene::Text{text, 10, 10 + k * (lineHeight + 5), PlotScene::black});
+        ++k;
+    };
+    for (const char* text : lines)
+        line(text);
+    for (const std::string& text : notes)
+        line(text);
+}
+
+// A plane is drawn when it starts with a real beam radius. The beam
+// parameter of a round trip on the edge of stability (|A + D| = 2) has no
+// imaginary part, and its radius is the sentinel -1 or -2 of Q::w(): as a
+// curve it would read as a beam of that radius.
+bool hasBeam(Propagation& samples, Q::beamPlane_ plane)
+{
+    if (samples.getSamples() < 1)
+        return false;
+    const double w = samples.getSampleQ(0, plane).w();
+    return std::isfinite(w) && w >= 0.0;
 }
 
 }  // namespace
 
-PlotScene BeamPlotComposer::compose(int width, int height, Message message, Propagation& samples,
-                                    bool endMirrorSentence, const Measure& measure)
+std::string BeamPlotComposer::unstableLine(const bool stable[2], const double halfTrace[2])
 {
-    PlotScene scene(width, height);
+    if (stable[0] && stable[1])
+        return std::string();
+    if (!stable[0] && !stable[1])
+        return "Unstable in x and y: (A + D) / 2 = " + numbertext::formatFixed(halfTrace[0])
+               + " and " + numbertext::formatFixed(halfTrace[1]) + ".";
+    const int p = stable[0] ? 1 : 0;
+    return std::string("Unstable in ") + (p == 0 ? "x" : "y")
+           + ": (A + D) / 2 = " + numbertext::formatFixed(halfTrace[p]) + ".";
+}
+
+PlotScene BeamPlotComposer::compose(const Input& input, Propagation& samples,
+                                    const Measure& measure)
+{
+    PlotScene scene(input.width, input.height);
     const int lineHeight = measure("Gg").height;
-    switch (message) {
+    switch (input.message) {
     case Message::invalidWavelength:
-        addMessage(scene, invalidWavelengthMessage, lineHeight);
+        addMessage(scene, invalidWavelengthMessage, input.notes, lineHeight);
         return scene;
     case Message::degenerate:
-        addMessage(scene, degenerateMessage, lineHeight);
+        addMessage(scene, degenerateMessage, input.notes, lineHeight);
         return scene;
     case Message::unstable:
-        addMessage(scene, unstableMessage, lineHeight);
+        addMessage(scene, unstableMessage, input.notes, lineHeight);
         return scene;
     case Message::none:
         break;
     }
 
-    const int W = width;
-    const int H = height;
+    const int W = input.width;
+    const int H = input.height;
+    const bool drawn[2] = {hasBeam(samples, Q::x), hasBeam(samples, Q::y)};
+    double wMin = 0.0;
+    double wMax = 0.0;
+    if (drawn[0] && drawn[1]) {
+        wMin = samples.minwValue(Q::undefined);
+        wMax = samples.maxwValue(Q::undefined);
+    } else if (drawn[0] || drawn[1]) {
+        const Q::beamPlane_ plane = drawn[0] ? Q::x : Q::y;
+        wMin = samples.minwValue(plane);
+        wMax = samples.maxwValue(plane);
+    }
     const BeamPath* sampled = samples.getBeamPath();
     const plotgeometry::Ranges ranges = plotgeometry::plotRanges(
-        samples.getSamplez(0), sampled ? sampled->getCavityLength() : 0.0,
-        samples.minwValue(Q::undefined), samples.maxwValue(Q::undefined));
+        samples.getSamplez(0), sampled ? sampled->getCavityLength() : 0.0, wMin, wMax);
 
     const std::string whiLabel = plotgeometry::rangeLabel(ranges.whi);
     const std::string wloLabel = plotgeometry::rangeLabel(ranges.wlo);
@@ -97,6 +140,8 @@ PlotScene BeamPlotComposer::compose(int width, int height, Message message, Prop
         const std::pair<Q::beamPlane_, PlotScene::Colour> planes[] = {{Q::x, PlotScene::red},
                                                                        {Q::y, PlotScene::green}};
         for (const auto& plane : planes) {
+            if (!drawn[plane.first == Q::x ? 0 : 1])
+                continue;
             for (int i = 0; i < n; ++i)
                 w[static_cast<std::size_t>(i)] =
                     samples.getSampleQ(static_cast<unsigned>(i), plane.first).w();
@@ -117,7 +162,21 @@ PlotScene BeamPlotComposer::compose(int width, int height, Message message, Prop
     scene.add(PlotScene::Text{zhiLabel, W - wz - 5, H - bottom, PlotScene::black});
     scene.add(PlotScene::Text{zloLabel, frame.left, H - bottom, PlotScene::black});
 
-    if (endMirrorSentence)
+    // Inside the frame's top left corner, clear of the labels beside it.
+    int noteY = frame.top + 5;
+    for (int p = 0; p < 2; ++p) {
+        if (drawn[p])
+            continue;
+        const std::string plane = p == 0 ? "x" : "y";
+        scene.add(PlotScene::Text{input.cavity ? "No Gaussian beam in " + plane
+                                                     + ": the round trip is on the edge of stability."
+                                               : "No Gaussian beam in " + plane
+                                                     + ": the initial beam has no real radius.",
+                                  frame.left + 5, noteY, PlotScene::black});
+        noteY += lineHeight + 5;
+    }
+
+    if (input.endMirrorSentence)
         scene.add(PlotScene::Text{"First and last element of linear cavity must be end mirrors.",
                                   W / 2 - 80, H / 2 - 8, PlotScene::black});
     return scene;

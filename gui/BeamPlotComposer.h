@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "gui/PlotScene.h"
 
@@ -25,12 +26,29 @@ public:
     // The extent of a text in the plot font.
     using Measure = std::function<Extent(const std::string&)>;
 
+    struct Input {
+        int width = 1;
+        int height = 1;
+        Message message = Message::unstable;
+        // Further lines under a message block, in its spacing.
+        std::vector<std::string> notes;
+        // The path is a cavity: a plane without a beam is then one whose
+        // round trip lies on the edge of stability.
+        bool cavity = true;
+        // Adds the note that a linear cavity must end in mirrors.
+        bool endMirrorSentence = false;
+    };
+
     // A width x height picture. With Message::none, the curves of the
     // sampler's current samples (the z range runs from the first sample to
-    // the length of the sampler's path); endMirrorSentence adds the note
-    // that a linear cavity must end in mirrors.
-    static PlotScene compose(int width, int height, Message message, Propagation& samples,
-                             bool endMirrorSentence, const Measure& measure);
+    // the length of the sampler's path). A plane whose first sample has no
+    // real beam radius (a sentinel or not finite) is drawn nowhere, takes
+    // no part in the ranges, and is explained by one line.
+    static PlotScene compose(const Input& input, Propagation& samples, const Measure& measure);
+
+    // "Unstable in x: (A + D) / 2 = 1.569263." for the planes not stable
+    // (halfTrace[0] for x, [1] for y); empty when both are.
+    static std::string unstableLine(const bool stable[2], const double halfTrace[2]);
 };
 
 #endif  // QUON_GUI_BEAMPLOTCOMPOSER_H

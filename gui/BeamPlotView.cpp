@@ -43,6 +43,12 @@ void BeamPlotView::sample(const BeamAnalysis& analysis, bool initialBeamRead)
     inputs.stable = w.stablePath;
     inputs.degenerate = w.degeneratePath;
 
+    const bool stable[2] = {analysis.x.stable, analysis.y.stable};
+    const double halfTrace[2] = {analysis.x.halfTrace, analysis.y.halfTrace};
+    unstableNote = analysis.configuration == BeamPath::open
+                       ? std::string()
+                       : BeamPlotComposer::unstableLine(stable, halfTrace);
+
     bool run = false;
     if (analysis.configuration == BeamPath::open) {
         // A field that is not a number keeps the previous samples on show.
@@ -137,8 +143,15 @@ PlotScene BeamPlotView::scene() const
     };
     Propagation none;  // only a window without a sampler, which shows a message
     Propagation& samples = w.BeamPropagation ? *w.BeamPropagation : none;
-    return BeamPlotComposer::compose(size.x, size.y, message(), samples, endMirrorSentence(),
-                                     measure);
+    BeamPlotComposer::Input input;
+    input.width = size.x;
+    input.height = size.y;
+    input.message = message();
+    if (input.message == BeamPlotComposer::Message::unstable && !unstableNote.empty())
+        input.notes.push_back(unstableNote);
+    input.cavity = !w.Path || w.Path->getConfiguration() != BeamPath::open;
+    input.endMirrorSentence = endMirrorSentence();
+    return BeamPlotComposer::compose(input, samples, measure);
 }
 
 void BeamPlotView::compose()

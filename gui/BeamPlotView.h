@@ -10,6 +10,7 @@
 #include <wx/wx.h>
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,9 @@ private:
     std::optional<Inputs> settledInputs;    // of the last run in this evaluation
     bool unchanged = false;                 // the running plot reuses the last picture
     std::vector<std::pair<wxString, wxPoint>> drawnTexts;
+    // Which planes of the last evaluated cavity are unstable, said under
+    // the message that the cavity is not stable.
+    std::string unstableNote;
 
     BeamPlotComposer::Message message() const;
     bool endMirrorSentence() const;

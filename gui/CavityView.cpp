@@ -4,6 +4,8 @@
 #include "gui/numbertext.h"
 #include "lib/beamanalysis.h"
 
+#include <cmath>
+#include <cstddef>
 #include <string>
 
 namespace {
@@ -41,9 +43,46 @@ std::optional<BeamPath::configuration> CavityView::selectedConfiguration() const
     }
 }
 
+std::vector<wxTextCtrl*> CavityView::beamFields() const
+{
+    return {w.InnitialWXText, w.InnitialRXText, w.InnitialWYText, w.InnitialRYText};
+}
+
+std::vector<wxTextCtrl*> CavityView::resultFields() const
+{
+    std::vector<wxTextCtrl*> fields = beamFields();
+    for (wxTextCtrl* f : {w.textSystemMatrixAX, w.textSystemMatrixBX, w.textSystemMatrixCX,
+                          w.textSystemMatrixDX, w.textSystemMatrixAY, w.textSystemMatrixBY,
+                          w.textSystemMatrixCY, w.textSystemMatrixDY})
+        fields.push_back(f);
+    return fields;
+}
+
+void CavityView::refreshTooltips()
+{
+    for (wxTextCtrl* field : resultFields()) {
+        const wxString text = field->GetValue();
+        if (field->GetToolTipText() != text)
+            field->SetToolTip(text);
+    }
+}
+
 void CavityView::adaptTo(BeamPath::configuration configuration)
 {
     const bool open = configuration == BeamPath::open;
+    // The fields show the cavity's beam from now on: what the user typed
+    // for the open path is kept aside, and returns with the open path.
+    if (showingOpen && !open) {
+        typedBeam.emplace();
+        for (wxTextCtrl* field : beamFields())
+            typedBeam->push_back(field->GetValue());
+    } else if (!showingOpen && open && typedBeam) {
+        const std::vector<wxTextCtrl*> fields = beamFields();
+        for (std::size_t k = 0; k < fields.size() && k < typedBeam->size(); ++k)
+            fields[k]->ChangeValue((*typedBeam)[k]);
+        typedBeam.reset();
+    }
+    showingOpen = open;
     w.InnitialWXText->SetEditable(open);
     w.InnitialRXText->SetEditable(open);
     w.InnitialWYText->SetEditable(open);
@@ -59,7 +98,8 @@ std::optional<double> CavityView::wavelength() const
 {
     // Typed in micrometres; every beam formula takes millimetres.
     double micrometres = 0.0;
-    if (!wholeNumber(w.WavelengthText, micrometres))
+    if (!wholeNumber(w.WavelengthText, micrometres) || !(micrometres > 0.0)
+        || !std::isfinite(micrometres))
         return std::nullopt;
     return micrometres * 0.001;
 }
@@ -101,4 +141,29 @@ void CavityView::showResults(const BeamAnalysis& analysis)
     w.textSystemMatrixBY->SetValue(fixedText(my.B));
     w.textSystemMatrixCY->SetValue(fixedText(my.C));
     w.textSystemMatrixDY->SetValue(fixedText(my.D));
+    refreshTooltips();
+}
+
+void CavityView::showBeam(const BeamAnalysis& analysis)
+{
+    if (analysis.configuration != BeamPath::open) {
+        const bool validWavelength = analysis.wavelength > 0.0;
+        const BeamAnalysis::Plane* planes[] = {&analysis.x, &analysis.y};
+        const std::vector<wxTextCtrl*> fields = beamFields();
+        for (int p = 0; p < 2; ++p) {
+            const std::optional<BeamAnalysis::Beam> beam = planes[p]->beam();
+            // On the edge of stability the eigen "beam" has no real radius:
+            // Q::w() gives its sentinel -1 or -2, which is no radius either.
+            const bool shown = beam && validWavelength && std::isfinite(beam->w) && beam->w >= 0.0;
+            const wxString wText = shown ? fixedText(beam->w) : wxString();
+            const wxString rText = shown ? fixedText(beam->R) : wxString();
+            // Unchanged texts are left alone: most calls come from the
+            // writes of an evaluation that already showed this beam.
+            if (fields[2 * p]->GetValue() != wText)
+                fields[2 * p]->ChangeValue(wText);
+            if (fields[2 * p + 1]->GetValue() != rText)
+                fields[2 * p + 1]->ChangeValue(rText);
+        }
+    }
+    refreshTooltips();
 }

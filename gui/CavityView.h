@@ -6,7 +6,10 @@
 #ifndef QUON_GUI_CAVITYVIEW_H
 #define QUON_GUI_CAVITYVIEW_H
 
+#include <wx/wx.h>
+
 #include <optional>
+#include <vector>
 
 #include "lib/beampath.h"
 #include "lib/q.h"
@@ -24,7 +27,8 @@ public:
     // only for an open path, and a stability diagram needs a cavity.
     void adaptTo(BeamPath::configuration configuration);
 
-    // The wavelength field in mm, when its whole text is a number.
+    // The wavelength field in mm, when its whole text is a positive finite
+    // number.
     std::optional<double> wavelength() const;
     // The initial beam typed for an open path, read R before w, x before
     // y; none as soon as one field is not wholly a number. The beam
@@ -35,9 +39,23 @@ public:
     // is stable in both planes (x fields first, each write re-enters the
     // chain), then the eight matrix coefficients.
     void showResults(const BeamAnalysis& analysis);
+    // Shows the beam of a cavity at the wavelength now in force, without
+    // re-entering the chain: a plane without an eigen beam (unstable, on the
+    // edge of stability, or no valid wavelength) shows empty fields rather
+    // than an old beam or a sentinel.
+    void showBeam(const BeamAnalysis& analysis);
 
 private:
     MainWindow& w;
+    // The initial beam typed for an open path, kept while a cavity shows
+    // its own beam in the same fields, and given back on return.
+    std::optional<std::vector<wxString>> typedBeam;
+    bool showingOpen = false;
+
+    std::vector<wxTextCtrl*> beamFields() const;
+    std::vector<wxTextCtrl*> resultFields() const;
+    // Every result field's full text as its tooltip, however narrow it is.
+    void refreshTooltips();
 };
 
 #endif  // QUON_GUI_CAVITYVIEW_H

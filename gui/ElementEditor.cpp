@@ -18,7 +18,82 @@ wxString elementListEntry(const MatrixGenerator& element)
 
 }  // namespace
 
+namespace {
+
+// The background of a Value cell whose text was read only in part.
+const wxColour lenientColour(255, 236, 170);
+
+}  // namespace
+
 ElementEditor::ElementEditor(MainWindow& window) : w(window) {}
+
+void ElementEditor::connect()
+{
+    w.elementDataTable->Bind(wxEVT_GRID_SELECT_CELL, &ElementEditor::onSelectCell, this);
+    w.elementDataTable->GetGridWindow()->Bind(wxEVT_MOTION, &ElementEditor::onGridMotion, this);
+}
+
+void ElementEditor::updateButtons()
+{
+    const bool selected = w.elementList->GetSelection() != wxNOT_FOUND;
+    w.RemoveButton->Enable(selected);
+    w.UpButton->Enable(selected);
+    w.DownButton->Enable(selected);
+}
+
+wxString ElementEditor::valueTooltip(int row) const
+{
+    return row >= 0 && static_cast<std::size_t>(row) < leniency.size()
+               ? leniency[static_cast<std::size_t>(row)]
+               : wxString();
+}
+
+void ElementEditor::markLenient(int row, const wxString& text, double read)
+{
+    double whole = 0.0;
+    const bool isNumber = numbertext::parseWholeNumber(std::string(text.utf8_str()), whole);
+    const std::size_t r = static_cast<std::size_t>(row);
+    if (r >= leniency.size())
+        leniency.resize(r + 1);
+    leniency[r] = isNumber ? wxString()
+                           : "read as " + wxString::FromAscii(numbertext::formatFixed(read).c_str());
+    w.elementDataTable->SetCellBackgroundColour(
+        row, 1, isNumber ? w.elementDataTable->GetDefaultCellBackgroundColour() : lenientColour);
+    w.elementDataTable->RefreshBlock(row, 1, row, 1);
+}
+
+void ElementEditor::onSelectCell(wxGridEvent& event)
+{
+    wxGrid* table = w.elementDataTable;
+    if (!event.Selecting() || event.GetCol() == 1 || event.GetRow() < 0) {
+        event.Skip();
+        return;
+    }
+    event.Veto();
+    const int rowNow = table->GetGridCursorRow();
+    const int colNow = table->GetGridCursorCol();
+    int row = event.GetRow();
+    if (row == rowNow && colNow == 1)
+        row += event.GetCol() > colNow ? 1 : -1;
+    if (row >= 0 && row < table->GetNumberRows())
+        table->SetGridCursor(row, 1);
+}
+
+void ElementEditor::onGridMotion(wxMouseEvent& event)
+{
+    wxGrid* table = w.elementDataTable;
+    const wxPoint at = table->CalcUnscrolledPosition(event.GetPosition());
+    const wxGridCellCoords cell = table->XYToCell(at);
+    const wxString tip = cell.GetCol() == 1 ? valueTooltip(cell.GetRow()) : wxString();
+    wxWindow* cells = table->GetGridWindow();
+    if (cells->GetToolTipText() != tip) {
+        if (tip.empty())
+            cells->UnsetToolTip();
+        else
+            cells->SetToolTip(tip);
+    }
+    event.Skip();
+}
 
 void ElementEditor::refreshList()
 {
@@ -32,6 +107,7 @@ void ElementEditor::refreshList()
         }
     }
     w.writingElement = wasWriting;
+    updateButtons();
 }
 
 void ElementEditor::insertListEntry(MatrixGenerator* element, int position)
@@ -70,6 +146,7 @@ void ElementEditor::addElement()
     // search cannot match the element itself.
     element->setName(w.Path->generateUniqueName(element->getTypeString()));
     insertListEntry(element, at);
+    updateButtons();
 }
 
 void ElementEditor::removeElement()
@@ -93,9 +170,7 @@ void ElementEditor::removeElement()
 void ElementEditor::elementSelected()
 {
     refreshTable();
-    w.RemoveButton->Enable(true);
-    w.UpButton->Enable(true);
-    w.DownButton->Enable(true);
+    updateButtons();
 }
 
 void ElementEditor::moveElement(int step)
@@ -112,6 +187,7 @@ void ElementEditor::moveElement(int step)
         w.Path->moveElementDown(selected);
     refreshList();
     w.elementList->SetSelection(target);
+    updateButtons();
     w.testStability();
     // CurrentMatrix is still the moved element, so the table goes back into
     // it and is rebuilt for it.
@@ -126,6 +202,7 @@ void ElementEditor::fillTable()
         table->DeleteRows(0, rows);
     valueTexts.clear();
     valueEdited.clear();
+    leniency.clear();
     MatrixGenerator* element = w.CurrentMatrix;
     if (!element)
         return;
@@ -138,6 +215,9 @@ void ElementEditor::fillTable()
         table->SetCellValue(i, 0, wxString::FromUTF8(element->getParameterName(i).c_str()));
         table->SetCellValue(i, 1, text);
         table->SetCellValue(i, 2, wxString::FromUTF8(element->getParameterUnit(i).c_str()));
+        // Nothing reads names and units back: typing there would be lost.
+        table->SetReadOnly(i, 0);
+        table->SetReadOnly(i, 2);
         valueTexts.push_back(text);
         valueEdited.push_back(false);
     }
@@ -164,6 +244,7 @@ void ElementEditor::writeBack()
             && wxString::FromUTF8(numbertext::formatFixed(*parameter).c_str()) == text)
             continue;
         *parameter = numbertext::parseLeadingNumber(std::string(text.utf8_str()));
+        markLenient(i, text, *parameter);
     }
 }
 

@@ -9,6 +9,7 @@
 #define QUON_GUI_ELEMENTEDITOR_H
 
 #include <wx/wx.h>
+#include <wx/grid.h>
 
 #include <vector>
 
@@ -17,7 +18,9 @@ class MatrixGenerator;
 
 class ElementEditor {
 public:
+    // Made before the window's controls exist: connect() once they do.
     explicit ElementEditor(MainWindow& window);
+    void connect();
 
     void addElement();
     void removeElement();
@@ -26,13 +29,22 @@ public:
     void valueChanged(int row, int column);
 
     void refreshList();
+    // Remove, Up and Down act on the selected element: enabled only while
+    // there is one.
+    void updateButtons();
     // Stores the table into CurrentMatrix, then shows the selected element.
     void refreshTable();
     // The table's rows for CurrentMatrix (none when it is null).
     void fillTable();
 
+    // The tooltip of a Value cell whose text was not wholly a number: what
+    // was read from it ("read as 55.000000"); empty for other cells.
+    wxString valueTooltip(int row) const;
+
 private:
     MainWindow& w;
+    // Per row, the tooltip of a Value cell read leniently.
+    std::vector<wxString> leniency;
     // Value texts as last written per table row, and whether the user has
     // edited that row's Value cell since.
     std::vector<wxString> valueTexts;
@@ -42,6 +54,13 @@ private:
     // still showing the text the program wrote leaves the exact value alone.
     void writeBack();
     void insertListEntry(MatrixGenerator* element, int position);
+    // Shows what a Value cell that is not wholly a number was read as.
+    void markLenient(int row, const wxString& text, double read);
+    // Only the Value column takes input: a cursor moving onto a name or a
+    // unit goes to the Value of that row, or of the next or previous row
+    // when it came along the row (Tab, Shift+Tab).
+    void onSelectCell(wxGridEvent& event);
+    void onGridMotion(wxMouseEvent& event);
 };
 
 #endif  // QUON_GUI_ELEMENTEDITOR_H

@@ -163,6 +163,7 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     stabilityDiagramPanel->Bind(wxEVT_LEFT_DOWN, &MainWindow::windowClicked, this);
     beamPlotPanel->Bind(wxEVT_PAINT, &MainWindow::paintBeamPlot, this);
     stabilityDiagramPanel->Bind(wxEVT_PAINT, &MainWindow::paintStabilityDiagram, this);
+    elementEditor->connect();
     stabilityXChoice = stabilityAxis(-1, -1);
     stabilityYChoice = stabilityAxis(-1, -1);
     BeamPlotBitmap = nullptr;
@@ -343,6 +344,7 @@ void MainWindow::plotBeam()
             initialBeam ? BeamAnalysis::analyse(*Path, Q::getDefaultLambda(), qx, qy)
                         : BeamAnalysis::analyse(*Path, Q::getDefaultLambda());
         degeneratePath = analysis.degenerate;
+        cavityView->showBeam(analysis);
         beamPlotView->sample(analysis, initialBeam);
     }
     rePlotBeam();

@@ -1,7 +1,6 @@
 #include "gui/StabilityView.h"
 
 #include "gui/diagramgeometry.h"
-#include "gui/plotgeometry.h"
 #include "lib/beampath.h"
 #include "lib/matrixgenerator.h"
 #include "lib/stability.h"
@@ -13,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 StabilityView::StabilityView(MainWindow& window) : w(window) {}
 
@@ -173,11 +173,25 @@ void StabilityView::reDraw()
             text("a stability diagram", {10, h + 6});
         }
     } else {
-        auto label = [](double value) { return wxString(plotgeometry::rangeLabel(value)); };
-        const wxString xLow = label(w.StabilityDiagram->getXValue(0.0));
-        const wxString xHigh = label(w.StabilityDiagram->getXValue(1.0));
-        const wxString yLow = label(w.StabilityDiagram->getYValue(0.0));
-        const wxString yHigh = label(w.StabilityDiagram->getYValue(1.0));
+        // The map was made for the parameters named xName and yName. After
+        // the path changed its axes may name another parameter or none, and
+        // a unit taken from there could be wrong: such labels go without.
+        auto unit = [this](const Axis& axis, const wxString& madeFor) {
+            if (madeFor.empty() || axisText(axis) != madeFor)
+                return std::string();
+            return w.Path->getElement(static_cast<unsigned int>(axis.elementId))
+                ->getParameterUnit(axis.parameterId);
+        };
+        const diagram::EndLabels xEnds =
+            diagram::endLabels(w.StabilityDiagram->getXValue(0.0),
+                               w.StabilityDiagram->getXValue(1.0), unit(w.stabilityXChoice, xName));
+        const diagram::EndLabels yEnds =
+            diagram::endLabels(w.StabilityDiagram->getYValue(0.0),
+                               w.StabilityDiagram->getYValue(1.0), unit(w.stabilityYChoice, yName));
+        const wxString xLow = wxString::FromUTF8(xEnds.low);
+        const wxString xHigh = wxString::FromUTF8(xEnds.high);
+        const wxString yLow = wxString::FromUTF8(yEnds.low);
+        const wxString yHigh = wxString::FromUTF8(yEnds.high);
         const wxSize yHighExtent = dc.GetTextExtent(yHigh);
         const wxSize xHighExtent = dc.GetTextExtent(xHigh);
         const diagram::Layout l =

@@ -1,10 +1,47 @@
 #include "gui/diagramgeometry.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstddef>
 #include <limits>
 
 namespace diagram {
+
+namespace {
+
+// "%.<digits>G" without the locale: to_chars' general format with a
+// precision is printf's "%g", which "%G" differs from only in case.
+std::string formatG(double value, int digits)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                      std::chars_format::general, digits);
+    std::string text(buffer, result.ec == std::errc() ? result.ptr : buffer);
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+constexpr int fewestDigits = 2;
+constexpr int mostDigits = 17;
+
+}  // namespace
+
+int labelDigits(double low, double high)
+{
+    for (int n = fewestDigits; n <= mostDigits; ++n)
+        if (formatG(low, n) != formatG(high, n))
+            return n;
+    return fewestDigits;
+}
+
+EndLabels endLabels(double low, double high, const std::string& unit)
+{
+    const int n = labelDigits(low, high);
+    const std::string suffix = unit.empty() ? std::string() : " " + unit;
+    return EndLabels{formatG(low, n) + suffix, formatG(high, n) + suffix};
+}
 
 Layout layout(Extent bitmap, Extent yHigh, Extent xHigh)
 {

@@ -10,6 +10,7 @@
 #define QUON_GUI_DIAGRAMGEOMETRY_H
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace diagram {
@@ -61,6 +62,23 @@ int cellIndex(double fraction, int count);
 // column i and row j; it is asked once per distinct cell, not per pixel.
 std::vector<unsigned char> stableMask(const Layout& area, Extent bitmap, int count,
                                       const std::function<bool(int, int)>& stable);
+
+// The labels of an axis's two ends: each end as "%.<n>G" prints it in the C
+// locale, whatever the user's locale ("415", "0.05", "INF", "NAN"), then a
+// blank and `unit` ("mm", "rad"); a dimensionless parameter has an empty
+// unit and its labels are the bare numbers.
+struct EndLabels {
+    std::string low;
+    std::string high;
+};
+EndLabels endLabels(double low, double high, const std::string& unit);
+
+// The n of endLabels: the fewest significant digits, at least 2, with which
+// the two ends print differently. A narrow sweep far from zero needs more
+// than two ("415" and "425" would both be "4.2E+02"). Ends that print alike
+// with every count up to 17, which tells any two distinct doubles apart, are
+// the same value (or both not a number) and keep 2.
+int labelDigits(double low, double high);
 
 }  // namespace diagram
 

@@ -144,18 +144,22 @@ TEST_F(BeamPlot, EachMessageBlockAppearsWhenNoBeamCanBeDrawn)
     EXPECT_TRUE(Access::stablePath(*window));
     EXPECT_TRUE(Access::degeneratePath(*window));
     EXPECT_EQ(drawnTexts(), degenerateBlock);
-    const std::string lastBeam = field(window->InnitialWXText);
 
-    // Flat mirror 500 mm before a 400 mm concave mirror: g2 < 0.
+    // Flat mirror 500 mm before a 400 mm concave mirror: g2 < 0, and the
+    // round trip's (A + D) / 2 = 2 g1 g2 - 1 = 2 (1 - 500 / 400) - 1.
     flatConcave(500.0, 400.0);
     choose(0);
     EXPECT_FALSE(Access::stablePath(*window));
-    EXPECT_EQ(drawnTexts(), unstableBlock);
+    Lines unstable = unstableBlock;
+    unstable.push_back("Unstable in x and y: (A + D) / 2 = -1.500000 and -1.500000.");
+    EXPECT_EQ(drawnTexts(), unstable);
     const GaussMatrix m = path().systemMatrix(Q::x);
     EXPECT_EQ(field(window->textSystemMatrixAX), numbertext::formatFixed(m.A))
         << "an unstable cavity still shows its matrix";
     EXPECT_EQ(field(window->textSystemMatrixBX), numbertext::formatFixed(m.B));
-    EXPECT_EQ(field(window->InnitialWXText), lastBeam) << "the initial beam keeps its last values";
+    for (wxTextCtrl* beam : {window->InnitialWXText, window->InnitialRXText,
+                             window->InnitialWYText, window->InnitialRYText})
+        EXPECT_EQ(field(beam), "") << "no eigen beam: no old one looking like a result";
 
     *path().getElement(1)->getParameter("d") = 100.0;
     choose(0);

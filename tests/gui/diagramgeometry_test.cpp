@@ -1,11 +1,16 @@
-// Pixel geometry of the stability diagram, without drawing anything.
+// Pixel geometry and axis labels of the stability diagram, without drawing
+// anything.
 #include "gui/diagramgeometry.h"
+#include "gui/plotgeometry.h"
+#include "tests/gui/listsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace {
@@ -85,6 +90,80 @@ TEST(DiagramGeometry, EmptyPlotAreaGivesAnEmptyMask)
                                           300, [&](int, int) { return ++calls > 0; });
     EXPECT_TRUE(mask.empty());
     EXPECT_EQ(calls, 0);
+}
+
+struct EndCase {
+    const char* what;
+    double low;
+    double high;
+    const char* unit;
+    int digits;
+    const char* lowLabel;
+    const char* highLabel;
+};
+
+const double inf = std::numeric_limits<double>::infinity();
+const double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+// Ends as the sweep produces them: a range of W around a value, in the
+// parameter's own unit.
+const EndCase endCases[] = {
+    {"10 mm around 420 mm", 415, 425, "mm", 3, "415 mm", "425 mm"},
+    {"10 mm around 100 mm", 95, 105, "mm", 2, "95 mm", "1E+02 mm"},
+    {"0.1 rad around 0.1 rad", 0.05, 0.15, "rad", 2, "0.05 rad", "0.15 rad"},
+    {"an index, 0.01 around 1.5", 1.495, 1.505, "", 4, "1.495", "1.505"},
+    {"0.1 mm around 100 mm", 99.95, 100.05, "mm", 4, "99.95 mm", "100 mm"},
+    {"neighbouring doubles", 1.0, std::nextafter(1.0, 2.0), "mm", 17, "1 mm",
+     "1.0000000000000002 mm"},
+    {"a range of zero", 420, 420, "mm", 2, "4.2E+02 mm", "4.2E+02 mm"},
+    {"zero and minus zero", -0.0, 0.0, "rad", 2, "-0 rad", "0 rad"},
+    {"infinite ends", -inf, inf, "mm", 2, "-INF mm", "INF mm"},
+    {"an infinite and a finite end", 5, inf, "", 2, "5", "INF"},
+    {"ends that are not numbers", notANumber, notANumber, "mm", 2, "NAN mm", "NAN mm"},
+};
+
+std::string printfG(double value, int digits)
+{
+    char text[400];  // "%G" of any double at any precision fits
+    std::snprintf(text, sizeof text, "%.*G", digits, value);
+    return text;
+}
+
+TEST(EndLabels, UseTheFewestDigitsThatTellTheEndsApart)
+{
+    for (const EndCase& c : endCases) {
+        SCOPED_TRACE(c.what);
+        const diagram::EndLabels labels = diagram::endLabels(c.low, c.high, c.unit);
+        EXPECT_EQ(labels.low, c.lowLabel);
+        EXPECT_EQ(labels.high, c.highLabel);
+        EXPECT_EQ(diagram::labelDigits(c.low, c.high), c.digits);
+        // The expected digit counts are minimal: printf with one digit fewer
+        // (down to 2) prints both ends alike.
+        for (int n = 2; n < c.digits; ++n)
+            EXPECT_EQ(printfG(c.low, n), printfG(c.high, n)) << n << " digits";
+        // Where two digits do, a length keeps the label the diagram always had.
+        if (c.digits == 2 && std::string(c.unit) == "mm") {
+            EXPECT_EQ(labels.low, plotgeometry::rangeLabel(c.low));
+            EXPECT_EQ(labels.high, plotgeometry::rangeLabel(c.high));
+        }
+    }
+}
+
+// The toolkit puts the C library into the user's locale at start.
+TEST(EndLabels, KeepTheDecimalPointUnderACommaLocale)
+{
+    listtest::CommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << "no decimal-comma locale available";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.2G", 0.5);
+    ASSERT_STREQ(probe, "0,5") << "the locale must print a comma";
+    for (const EndCase& c : endCases) {
+        SCOPED_TRACE(c.what);
+        const diagram::EndLabels labels = diagram::endLabels(c.low, c.high, c.unit);
+        EXPECT_EQ(labels.low, c.lowLabel);
+        EXPECT_EQ(labels.high, c.highLabel);
+    }
 }
 
 }  // namespace

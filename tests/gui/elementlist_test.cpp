@@ -237,9 +237,10 @@ TEST_F(MainWindowFixture, RemovingEmptiesTheTableAndTheNextLensFillsTheFreedName
     EXPECT_EQ(w.elementList->GetSelection(), wxNOT_FOUND);
     EXPECT_EQ(w.elementDataTable->GetNumberRows(), 0);
     EXPECT_EQ(MainWindowTestAccess::CurrentMatrix(w), nullptr);
-    EXPECT_TRUE(w.RemoveButton->IsEnabled());
-    EXPECT_TRUE(w.UpButton->IsEnabled());
-    EXPECT_TRUE(w.DownButton->IsEnabled());
+    // Nothing is selected any more, so there is nothing to remove or move.
+    EXPECT_FALSE(w.RemoveButton->IsEnabled());
+    EXPECT_FALSE(w.UpButton->IsEnabled());
+    EXPECT_FALSE(w.DownButton->IsEnabled());
 
     addElement(w, MatrixGenerator::lens, listtest::atBeginning);
     EXPECT_EQ(listEntries(w), (Entries{"Lens1(Lens)", "Lens2(Lens)"}));

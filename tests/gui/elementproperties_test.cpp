@@ -310,7 +310,7 @@ TEST_F(MainWindowFixture, ConfigurationSetsThePathTheInitialBeamFieldsAndTheStab
     }
 }
 
-TEST_F(MainWindowFixture, SwitchingConfigurationKeepsTheInitialBeamTexts)
+TEST_F(MainWindowFixture, SwitchingConfigurationKeepsTheTypedInitialBeamForTheOpenPath)
 {
     CountingMainWindow& w = *window;
     w.ConfigurationChoice->SetSelection(2);
@@ -328,8 +328,15 @@ TEST_F(MainWindowFixture, SwitchingConfigurationKeepsTheInitialBeamTexts)
     guitest::sendCommand(w.ConfigurationChoice, wxEVT_RADIOBOX, 0);
     ASSERT_FALSE(MainWindowTestAccess::stablePath(w));
     for (wxTextCtrl* field : beamFields) {
-        EXPECT_EQ(text(field->GetValue()), "0.3x");
+        EXPECT_EQ(text(field->GetValue()), "") << "an unstable cavity has no beam to show";
         EXPECT_FALSE(field->IsEditable());
+    }
+    // Back to the open path, the fields hold what the user typed for it.
+    w.ConfigurationChoice->SetSelection(2);
+    guitest::sendCommand(w.ConfigurationChoice, wxEVT_RADIOBOX, 2);
+    for (wxTextCtrl* field : beamFields) {
+        EXPECT_EQ(text(field->GetValue()), "0.3x");
+        EXPECT_TRUE(field->IsEditable());
     }
 }
 

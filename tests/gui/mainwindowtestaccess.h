@@ -5,6 +5,7 @@
 #define QUON_TESTS_GUI_MAINWINDOWTESTACCESS_H
 
 #include "gui/BeamPlotView.h"
+#include "gui/ElementEditor.h"
 #include "gui/MainWindow.h"
 #include "gui/StabilityView.h"
 
@@ -48,6 +49,9 @@ public:
     static void reDrawStabilityDiagram(MainWindow& w) { w.reDrawStabilityDiagram(); }
     static void calculateStabilityDiagram(MainWindow& w) { w.calculateStabilityDiagram(); }
     static void dirtyStabilityDiagram(MainWindow& w) { w.dirtyStabilityDiagram(); }
+
+    // What a Value cell read leniently says it was read as.
+    static wxString valueTooltip(MainWindow& w, int row) { return w.elementEditor->valueTooltip(row); }
 
     // The beam plot as the window would compose it now.
     static PlotScene beamPlotScene(MainWindow& w) { return w.beamPlotView->scene(); }

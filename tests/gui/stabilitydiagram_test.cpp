@@ -114,16 +114,55 @@ TEST_F(StabilityDiagram, GeneratingNeedsBothAxes)
 TEST_F(StabilityDiagram, LabelsShowTheSweptRangesAndTheAxisNames)
 {
     generateCavityMap();
-    // Default ranges of 10: d from 95 to 105 mm, ROC from 195 to 205 mm.
-    EXPECT_THAT(diagramTexts(), ElementsAre("95 mm", "d1 -> d", "2E+02 mm", "1E+02 mm",
-                                            "2E+02 mm", "M2 -> ROC"));
+    // Default ranges of 10: d from 95 to 105 mm, ROC from 195 to 205 mm,
+    // which two digits would print alike.
+    EXPECT_THAT(diagramTexts(), ElementsAre("95 mm", "d1 -> d", "195 mm", "1E+02 mm",
+                                            "205 mm", "M2 -> ROC"));
     const wxPoint xLow = diagramTextAt("95 mm");
-    EXPECT_EQ(diagramTextAt("2E+02 mm"), wxPoint(3, 3));
+    EXPECT_EQ(diagramTextAt("195 mm"), wxPoint(3, 3));
     EXPECT_EQ(diagramTextAt("d1 -> d"), wxPoint(xLow.x + 200, xLow.y));
     EXPECT_EQ(diagramTextAt("M2 -> ROC"), wxPoint(3, 253));
     const wxSize panel = window->stabilityDiagramPanel->GetClientSize();
     EXPECT_LT(xLow.y, panel.y);
     EXPECT_GT(xLow.y, panel.y / 2);
+}
+
+// Each label carries the unit of the swept parameter, and as many digits as
+// the two ends need to differ. The range control holds the full sweep width
+// in that unit, in whole units.
+TEST_F(StabilityDiagram, LabelsTellTheEndsApartInTheParametersUnit)
+{
+    path().setConfiguration(BeamPath::cavity);
+    add(MatrixGenerator::flatEndMirror, "M1");
+    add(MatrixGenerator::propagation, "d1", {{"d", 420}});
+    add(MatrixGenerator::curvedMirror, "M3", {{"f", 500}, {"thetax", 0.25}});
+    add(MatrixGenerator::flatInterface, "I1", {{"nOut", 1.5}});
+    add(MatrixGenerator::curvedEndMirror, "M2", {{"ROC", 1000}});
+    refresh();
+    ASSERT_TRUE(pickY("M2 -> ROC"));
+    window->StabilityYRange->SetValue(100);
+
+    struct Case {
+        const char* axis;
+        int range;
+        const char* low;
+        const char* high;
+    };
+    const Case cases[] = {
+        {"d1 -> d", 10, "415 mm", "425 mm"},
+        {"d1 -> d", 0, "4.2E+02 mm", "4.2E+02 mm"},
+        {"M3 -> thetax", 1, "-0.25 rad", "0.75 rad"},
+        {"I1 -> nOut", 1, "1", "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.axis);
+        window->StabilityXRange->SetValue(c.range);
+        ASSERT_TRUE(pickX(c.axis));
+        pressGenerate();
+        ASSERT_NE(map(), nullptr);
+        EXPECT_THAT(diagramTexts(), ElementsAre(c.low, c.axis, "9.5E+02 mm", c.high,
+                                                "1E+03 mm", "M2 -> ROC"));
+    }
 }
 
 // The marks must be where the map's lookup puts them for every pixel, with

@@ -1,0 +1,280 @@
+// Every number the window shows belongs to the design on screen: the eigen
+// beam follows the wavelength and disappears with stability, the unstable
+// plane is named, a round trip on the edge of stability draws no sentinel,
+// an invalid wavelength says so, and a Value cell read only in part says
+// what was read. Name and Unit cannot be typed into, and the list's buttons
+// act only on a selection.
+#include "tests/gui/harness.h"
+#include "tests/gui/listsupport.h"
+#include "tests/gui/mainwindowfixture.h"
+#include "tests/gui/mainwindowtestaccess.h"
+
+#include "gui/numbertext.h"
+#include "lib/beamanalysis.h"
+#include "lib/beampath.h"
+#include "lib/matrixgenerator.h"
+#include "lib/q.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Access = MainWindowTestAccess;
+
+std::string text(const wxString& s)
+{
+    return std::string(s.utf8_str().data());
+}
+
+class HonestWindow : public MainWindowFixture {
+protected:
+    BeamPath& path() { return *Access::Path(*window); }
+
+    MatrixGenerator* add(MatrixGenerator::type kind,
+                         std::vector<std::pair<std::string, double>> parameters = {})
+    {
+        MatrixGenerator* e = MatrixGenerator::generate(kind);
+        e->setName(path().generateUniqueName(e->getTypeString()));
+        for (const auto& p : parameters)
+            *e->getParameter(p.first) = p.second;
+        path() << e;
+        Access::refreshElementList(*window);
+        return e;
+    }
+
+    // A flat mirror, d, a tilted focusing mirror (f = 100 mm), d, a flat
+    // mirror. The tilt shortens the focal length in one plane (f cos t) and
+    // lengthens it in the other (f / cos t); a plane is stable for
+    // d <= 2 f of that plane.
+    void folded(double d, const char* tilt)
+    {
+        add(MatrixGenerator::flatEndMirror);
+        add(MatrixGenerator::propagation, {{"d", d}});
+        add(MatrixGenerator::curvedMirror, {{"f", 100.0}, {tilt, 0.5}});
+        add(MatrixGenerator::propagation, {{"d", d}});
+        add(MatrixGenerator::flatEndMirror);
+    }
+
+    void choose(int configuration)
+    {
+        window->ConfigurationChoice->SetSelection(configuration);
+        guitest::sendCommand(window->ConfigurationChoice, wxEVT_RADIOBOX, configuration);
+    }
+
+    std::vector<std::string> drawnTexts()
+    {
+        std::vector<std::string> lines;
+        for (const auto& t : Access::beamPlotTexts(*window))
+            lines.push_back(text(t.first));
+        return lines;
+    }
+
+    bool drew(const std::string& line)
+    {
+        for (const std::string& t : drawnTexts())
+            if (t == line)
+                return true;
+        return false;
+    }
+
+    std::string field(wxTextCtrl* control) { return text(control->GetValue()); }
+
+    void expectBeamFields(const BeamAnalysis::Plane& plane, wxTextCtrl* w, wxTextCtrl* r,
+                          const char* name)
+    {
+        SCOPED_TRACE(name);
+        if (plane.stable) {
+            ASSERT_TRUE(plane.beam());
+            EXPECT_EQ(field(w), numbertext::formatFixed(plane.beam()->w));
+            EXPECT_EQ(field(r), numbertext::formatFixed(plane.beam()->R));
+        } else {
+            EXPECT_EQ(field(w), "");
+            EXPECT_EQ(field(r), "");
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(HonestWindow, TheUnstablePlaneIsNamedAndOnlyAStablePlaneShowsABeam)
+{
+    struct Case {
+        const char* what;
+        double d;
+        const char* tilt;
+        bool xStable, yStable;
+    };
+    // thetax: f_x = 114 mm, f_y = 87.8 mm; thetay the other way round.
+    const Case cases[] = {
+        {"unstable in y only", 200.0, "thetax", true, false},
+        {"unstable in x only", 200.0, "thetay", false, true},
+        {"unstable in both", 300.0, "thetax", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (path().getElements() > 0)
+            path().removeMatrix(0);
+        folded(c.d, c.tilt);
+        window->WavelengthText->SetValue("1");
+        choose(0);
+        const BeamAnalysis a = BeamAnalysis::analyse(path(), 0.001);
+        ASSERT_EQ(a.x.stable, c.xStable);
+        ASSERT_EQ(a.y.stable, c.yStable);
+
+        std::string line;
+        if (!c.xStable && !c.yStable)
+            line = "Unstable in x and y: (A + D) / 2 = " + numbertext::formatFixed(a.x.halfTrace)
+                   + " and " + numbertext::formatFixed(a.y.halfTrace) + ".";
+        else
+            line = std::string("Unstable in ") + (c.xStable ? "y" : "x") + ": (A + D) / 2 = "
+                   + numbertext::formatFixed(c.xStable ? a.y.halfTrace : a.x.halfTrace) + ".";
+        const std::vector<std::string> texts = drawnTexts();
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.front(), "The present cavity is not stable.");
+        EXPECT_EQ(texts.back(), line);
+        expectBeamFields(a.x, window->InnitialWXText, window->InnitialRXText, "x fields");
+        expectBeamFields(a.y, window->InnitialWYText, window->InnitialRYText, "y fields");
+    }
+}
+
+TEST_F(HonestWindow, AWavelengthChangeUpdatesTheEigenBeamFields)
+{
+    folded(100.0, "thetax");
+    choose(0);
+    ASSERT_TRUE(Access::stablePath(*window));
+    const std::string before = field(window->InnitialWXText);
+
+    window->WavelengthText->SetValue("1.064");
+    const BeamAnalysis a = BeamAnalysis::analyse(path(), 1.064e-3);
+    EXPECT_NE(field(window->InnitialWXText), before);
+    expectBeamFields(a.x, window->InnitialWXText, window->InnitialRXText, "x at 1.064 um");
+    expectBeamFields(a.y, window->InnitialWYText, window->InnitialRYText, "y at 1.064 um");
+    EXPECT_EQ(text(window->InnitialWXText->GetToolTipText()), field(window->InnitialWXText))
+        << "every result field carries its whole text as tooltip";
+    EXPECT_EQ(text(window->textSystemMatrixBX->GetToolTipText()), field(window->textSystemMatrixBX));
+
+    // No valid wavelength, no beam radius to show.
+    window->WavelengthText->SetValue("abc");
+    EXPECT_EQ(field(window->InnitialWXText), "");
+    EXPECT_EQ(field(window->InnitialWYText), "");
+}
+
+// Two flat mirrors 100 mm apart: the round trip is a 200 mm propagation,
+// A + D = 2 with B != 0, which no Gaussian beam reproduces.
+TEST_F(HonestWindow, ARoundTripOnTheEdgeOfStabilityDrawsNoBeamAndSaysWhy)
+{
+    add(MatrixGenerator::flatEndMirror);
+    add(MatrixGenerator::propagation, {{"d", 100.0}});
+    add(MatrixGenerator::flatEndMirror);
+    choose(0);
+    ASSERT_TRUE(Access::stablePath(*window));
+    ASSERT_FALSE(Access::degeneratePath(*window));
+    EXPECT_TRUE(drew("No Gaussian beam in x: the round trip is on the edge of stability."));
+    EXPECT_TRUE(drew("No Gaussian beam in y: the round trip is on the edge of stability."));
+    for (wxTextCtrl* f : {window->InnitialWXText, window->InnitialRXText, window->InnitialWYText,
+                          window->InnitialRYText})
+        EXPECT_EQ(field(f), "") << "no sentinel radius in the fields";
+
+    const wxImage image = Access::BeamPlotBitmap(*window)->ConvertToImage();
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            ASSERT_FALSE(image.GetRed(x, y) != image.GetGreen(x, y)
+                         || image.GetGreen(x, y) != image.GetBlue(x, y))
+                << "a coloured pixel at " << x << ", " << y << ": a curve was drawn";
+}
+
+TEST_F(HonestWindow, AWavelengthThatIsNoPositiveNumberIsCalledInvalid)
+{
+    folded(100.0, "thetax");
+    choose(2);
+    for (const char* typed : {"-1", "0", "inf", "nan", "-0.5e-3"}) {
+        SCOPED_TRACE(typed);
+        window->WavelengthText->SetValue(typed);
+        EXPECT_EQ(drawnTexts().front(), "The Wavelength selected is not valid.");
+        EXPECT_EQ(Q::getDefaultLambda(), 0.0);
+    }
+    window->WavelengthText->SetValue("1");
+    EXPECT_NE(drawnTexts().front(), "The Wavelength selected is not valid.");
+}
+
+TEST_F(HonestWindow, AValueCellReadOnlyInPartSaysWhatWasRead)
+{
+    add(MatrixGenerator::propagation, {{"d", 100.0}});
+    listtest::select(*window, 0);
+    wxGrid* grid = window->elementDataTable;
+    const wxColour plain = grid->GetCellBackgroundColour(0, 1);
+    struct Case {
+        const char* typed;
+        const char* tooltip;  // empty: not marked
+        double stored;
+    };
+    const Case cases[] = {
+        {"55,8", "read as 55.000000", 55.0},
+        {"12abc", "read as 12.000000", 12.0},
+        {"abc", "read as 0.000000", 0.0},
+        {"", "read as 0.000000", 0.0},
+        {"60.5", "", 60.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        listtest::editValueCell(*window, 0, c.typed);
+        EXPECT_EQ(*path().getElement(0)->getParameter("d"), c.stored);
+        EXPECT_EQ(text(grid->GetCellValue(0, 1)), c.typed) << "the cell keeps the typed text";
+        EXPECT_EQ(text(Access::valueTooltip(*window, 0)), c.tooltip);
+        EXPECT_EQ(grid->GetCellBackgroundColour(0, 1) != plain, *c.tooltip != '\0');
+    }
+    listtest::editValueCell(*window, 0, "abc");
+    listtest::select(*window, 0);  // rewritten from the element
+    EXPECT_EQ(text(Access::valueTooltip(*window, 0)), "");
+    EXPECT_EQ(grid->GetCellBackgroundColour(0, 1), plain);
+}
+
+TEST_F(HonestWindow, NameAndUnitAreReadOnlyAndTheCursorKeepsToTheValues)
+{
+    add(MatrixGenerator::curvedMirror);
+    listtest::select(*window, 0);
+    wxGrid* grid = window->elementDataTable;
+    ASSERT_EQ(grid->GetNumberRows(), 3);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_TRUE(grid->IsReadOnly(r, 0));
+        EXPECT_FALSE(grid->IsReadOnly(r, 1));
+        EXPECT_TRUE(grid->IsReadOnly(r, 2));
+    }
+    grid->SetGridCursor(0, 1);
+    grid->SetGridCursor(0, 2);  // as Tab moves it
+    EXPECT_EQ(grid->GetGridCursorRow(), 1);
+    EXPECT_EQ(grid->GetGridCursorCol(), 1);
+    grid->SetGridCursor(1, 0);  // as Shift+Tab moves it
+    EXPECT_EQ(grid->GetGridCursorRow(), 0);
+    EXPECT_EQ(grid->GetGridCursorCol(), 1);
+    grid->SetGridCursor(2, 0);  // a click on a name
+    EXPECT_EQ(grid->GetGridCursorRow(), 2);
+    EXPECT_EQ(grid->GetGridCursorCol(), 1);
+}
+
+TEST_F(HonestWindow, RemoveUpAndDownAreEnabledOnlyWhileAnElementIsSelected)
+{
+    auto buttons = [&] {
+        return std::vector<bool>{window->RemoveButton->IsEnabled(), window->UpButton->IsEnabled(),
+                                 window->DownButton->IsEnabled()};
+    };
+    const std::vector<bool> on{true, true, true};
+    const std::vector<bool> off{false, false, false};
+    EXPECT_EQ(buttons(), off);
+    add(MatrixGenerator::lens);
+    add(MatrixGenerator::lens);
+    EXPECT_EQ(buttons(), off);
+    guitest::sendCommand(window->elementList, wxEVT_LISTBOX, wxNOT_FOUND);
+    EXPECT_EQ(buttons(), off) << "a selection event without a selection";
+    listtest::select(*window, 1);
+    EXPECT_EQ(buttons(), on);
+    guitest::sendCommand(window->UpButton, wxEVT_BUTTON);
+    EXPECT_EQ(window->elementList->GetSelection(), 0);
+    EXPECT_EQ(buttons(), on) << "the moved element stays selected";
+    guitest::sendCommand(window->RemoveButton, wxEVT_BUTTON);
+    EXPECT_EQ(buttons(), off);
+}
