@@ -5,11 +5,16 @@
 #include "gui/ElementEditor.h"
 #include "gui/MenuCommands.h"
 #include "gui/StabilityView.h"
+#include "gui/screenfit.h"
 #include "lib/beamanalysis.h"
 #include "lib/beampath.h"
 #include "lib/propagation.h"
 #include "lib/q.h"
 #include "lib/stability.h"
+
+#include <wx/display.h>
+
+#include <algorithm>
 
 // The order matters: for one event type the first matching entry wins.
 // The entry for any identifier after 555 takes every text change except
@@ -147,7 +152,7 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
 
     set_properties();
     do_layout();
-    SetMinSize(wxSize(1000, 600));
+    fitToScreen();
 
     // 0.001 mm is the 1 micrometre that WavelengthText shows.
     Q::setDefaultLambda(0.001);
@@ -207,14 +212,19 @@ void MainWindow::set_properties()
     panel_2->SetMinSize(wxSize(150, 170));
     label_17->SetMinSize(wxSize(90, 20));
     label_15->SetMinSize(wxSize(80, 14));
-    textSystemMatrixAX->SetMinSize(wxSize(40, 20));
-    textSystemMatrixBX->SetMinSize(wxSize(40, 20));
-    textSystemMatrixCX->SetMinSize(wxSize(40, 20));
-    textSystemMatrixDX->SetMinSize(wxSize(40, 20));
-    textSystemMatrixAY->SetMinSize(wxSize(40, 20));
-    textSystemMatrixBY->SetMinSize(wxSize(40, 20));
-    textSystemMatrixCY->SetMinSize(wxSize(40, 20));
-    textSystemMatrixDY->SetMinSize(wxSize(40, 20));
+    // Wide enough for "%f" of any value up to a million either way.
+    // The toolkit's entries keep a padding and a border on either side.
+    const int resultWidth = textSystemMatrixAX->GetTextExtent("-1000000.000000").x + 24;
+    for (wxTextCtrl* field : {InnitialWXText, InnitialWYText, InnitialRXText, InnitialRYText,
+                              textSystemMatrixAX, textSystemMatrixBX, textSystemMatrixCX,
+                              textSystemMatrixDX, textSystemMatrixAY, textSystemMatrixBY,
+                              textSystemMatrixCY, textSystemMatrixDY})
+        field->SetMinSize(wxSize(std::max(resultWidth, field->GetMinSize().x), -1));
+    // The column headers stand over the columns of the fields below them.
+    const int rowLabelWidth = std::max(label_9->GetBestSize().x, label_10->GetBestSize().x);
+    label_17->SetMinSize(wxSize(std::max(90, rowLabelWidth), 20));
+    // However small the screen, the plot keeps room to be read.
+    beamPlotPanel->SetMinSize(wxSize(-1, 150));
 }
 
 // Beam plot on top (a third of the spare height); below it the editing
@@ -229,9 +239,7 @@ void MainWindow::do_layout()
     wxBoxSizer* sizer_10 = new wxBoxSizer(wxVERTICAL);
     wxBoxSizer* sizer_11 = new wxBoxSizer(wxHORIZONTAL);
     wxBoxSizer* sizer_12 = new wxBoxSizer(wxVERTICAL);
-    wxBoxSizer* sizer_16 = new wxBoxSizer(wxHORIZONTAL);
-    wxGridSizer* grid_sizer_3 = new wxGridSizer(2, 2, 0, 0);
-    wxGridSizer* grid_sizer_1 = new wxGridSizer(2, 2, 0, 0);
+    wxBoxSizer* sizer_16 = new wxBoxSizer(wxVERTICAL);
     wxBoxSizer* sizer_15 = new wxBoxSizer(wxHORIZONTAL);
     wxBoxSizer* sizer_14 = new wxBoxSizer(wxHORIZONTAL);
     wxBoxSizer* sizer_18 = new wxBoxSizer(wxHORIZONTAL);
@@ -259,35 +267,46 @@ void MainWindow::do_layout()
     panel_2->SetSizer(sizer_3);
     sizer_11->Add(panel_2, 0, 0, 0);
 
+    // Result fields share the width they are given, and each is at least
+    // as wide as the longest result text of an ordinary design.
     sizer_13->Add(label_8, 0, wxALIGN_CENTER_VERTICAL, 0);
     sizer_13->Add(WavelengthText, 0, wxEXPAND, 0);
     sizer_12->Add(sizer_13, 0, wxEXPAND, 0);
     sizer_18->Add(label_17, 0, wxEXPAND, 0);
-    sizer_18->Add(label_15, 0, 0, 0);
-    sizer_18->Add(label_16, 0, wxEXPAND, 0);
+    sizer_18->Add(label_15, 1, 0, 0);
+    sizer_18->Add(label_16, 1, wxEXPAND, 0);
     sizer_12->Add(sizer_18, 1, wxEXPAND, 0);
     sizer_14->Add(label_9, 0, wxALIGN_CENTER_VERTICAL, 0);
-    sizer_14->Add(InnitialWXText, 0, wxALIGN_CENTER_VERTICAL, 0);
-    sizer_14->Add(InnitialWYText, 0, wxALIGN_CENTER_VERTICAL, 0);
+    sizer_14->Add(InnitialWXText, 1, wxALIGN_CENTER_VERTICAL, 0);
+    sizer_14->Add(InnitialWYText, 1, wxALIGN_CENTER_VERTICAL, 0);
     sizer_12->Add(sizer_14, 2, wxEXPAND, 0);
     sizer_15->Add(label_10, 0, wxALIGN_CENTER_VERTICAL, 0);
-    sizer_15->Add(InnitialRXText, 0, wxALIGN_CENTER_VERTICAL, 0);
-    sizer_15->Add(InnitialRYText, 0, wxALIGN_CENTER_VERTICAL, 0);
+    sizer_15->Add(InnitialRXText, 1, wxALIGN_CENTER_VERTICAL, 0);
+    sizer_15->Add(InnitialRYText, 1, wxALIGN_CENTER_VERTICAL, 0);
     sizer_12->Add(sizer_15, 2, wxEXPAND, 0);
-    sizer_16->Add(label_2, 0, 0, 0);
-    grid_sizer_1->Add(textSystemMatrixAX, 0, 0, 0);
-    grid_sizer_1->Add(textSystemMatrixBX, 0, 0, 0);
-    grid_sizer_1->Add(textSystemMatrixCX, 0, 0, 0);
-    grid_sizer_1->Add(textSystemMatrixDX, 0, 0, 0);
-    sizer_16->Add(grid_sizer_1, 1, wxEXPAND, 0);
-    grid_sizer_3->Add(textSystemMatrixAY, 0, 0, 0);
-    grid_sizer_3->Add(textSystemMatrixBY, 0, 0, 0);
-    grid_sizer_3->Add(textSystemMatrixCY, 0, 0, 0);
-    grid_sizer_3->Add(textSystemMatrixDY, 0, 0, 0);
-    sizer_16->Add(grid_sizer_3, 1, wxEXPAND, 0);
-    sizer_12->Add(sizer_16, 3, wxEXPAND, 0);
     sizer_11->Add(sizer_12, 1, wxEXPAND, 0);
-    sizer_10->Add(sizer_11, 1, 0, 0);
+    sizer_10->Add(sizer_11, 0, wxEXPAND, 0);
+
+    // The two planes' matrices side by side under their caption, each as
+    // A B over C D with the plane's name in front of its first row.
+    wxFlexGridSizer* matrixGrid = new wxFlexGridSizer(2, 6, 0, 0);
+    for (int col : {1, 2, 4, 5})
+        matrixGrid->AddGrowableCol(static_cast<size_t>(col), 1);
+    wxTextCtrl* const cells[2][4] = {
+        {textSystemMatrixAX, textSystemMatrixBX, textSystemMatrixAY, textSystemMatrixBY},
+        {textSystemMatrixCX, textSystemMatrixDX, textSystemMatrixCY, textSystemMatrixDY}};
+    for (int r = 0; r < 2; ++r) {
+        for (int plane = 0; plane < 2; ++plane) {
+            const wxString name = r == 0 ? (plane == 0 ? "x" : "y") : "";
+            matrixGrid->Add(new wxStaticText(this, wxID_ANY, name), 0,
+                            wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+            matrixGrid->Add(cells[r][2 * plane], 1, wxEXPAND, 0);
+            matrixGrid->Add(cells[r][2 * plane + 1], 1, wxEXPAND, 0);
+        }
+    }
+    sizer_16->Add(label_2, 0, 0, 0);
+    sizer_16->Add(matrixGrid, 0, wxEXPAND, 0);
+    sizer_10->Add(sizer_16, 0, wxEXPAND, 0);
     sizer_8->Add(sizer_10, 1, wxEXPAND, 0);
     sizer_17->Add(sizer_8, 2, wxEXPAND, 0);
 
@@ -311,6 +330,23 @@ void MainWindow::do_layout()
 
     SetSizer(sizer_2);
     Layout();
+}
+
+// The window opens at its full size only where the screen's work area holds
+// it; on a smaller screen it takes the largest size that fits, and its
+// minimum shrinks with it, so that no part of it lies off the screen.
+void MainWindow::fitToScreen()
+{
+    const int index = wxDisplay::GetFromWindow(this);
+    const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index))
+                            .GetClientArea();
+    const screenfit::Size work{area.width, area.height};
+    const screenfit::Size minimum = screenfit::fit({1000, 600}, work);
+    SetMinSize(wxSize(minimum.width, minimum.height));
+    const wxSize wanted = GetSize();
+    const screenfit::Size size = screenfit::fit({wanted.x, wanted.y}, work);
+    if (size.width != wanted.x || size.height != wanted.y)
+        SetSize(wxSize(size.width, size.height));
 }
 
 // ---------------------------------------------------------------------------

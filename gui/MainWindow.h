@@ -65,6 +65,7 @@ private:
 
     void set_properties();
     void do_layout();
+    void fitToScreen();
 
     void refreshElementList();
     void refreshElementDataTable();

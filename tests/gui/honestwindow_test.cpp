@@ -10,6 +10,7 @@
 #include "tests/gui/mainwindowtestaccess.h"
 
 #include "gui/numbertext.h"
+#include "gui/screenfit.h"
 #include "lib/beamanalysis.h"
 #include "lib/beampath.h"
 #include "lib/matrixgenerator.h"
@@ -277,4 +278,78 @@ TEST_F(HonestWindow, RemoveUpAndDownAreEnabledOnlyWhileAnElementIsSelected)
     EXPECT_EQ(buttons(), on) << "the moved element stays selected";
     guitest::sendCommand(window->RemoveButton, wxEVT_BUTTON);
     EXPECT_EQ(buttons(), off);
+}
+
+TEST(ScreenFit, TheWindowKeepsItsSizeWhereItFitsAndShrinksToTheWorkAreaElsewhere)
+{
+    using screenfit::Size;
+    struct Case {
+        Size workArea;
+        Size expected;
+    };
+    const Size wanted{1030, 940};
+    const Case cases[] = {
+        {{1920, 1080}, {1030, 940}},
+        {{1030, 940}, {1030, 940}},
+        {{1366, 738}, {1030, 738}},  // a 768-pixel screen less its panel
+        {{1024, 600}, {1024, 600}},
+        {{0, 0}, {1030, 940}},       // no work area known
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(screenfit::fit(wanted, c.workArea), c.expected)
+            << c.workArea.width << " x " << c.workArea.height;
+}
+
+// Designs whose results run from the published folded cavity's ordinary
+// numbers to a million either way: every result field shows its whole text
+// at the window's default size.
+TEST_F(HonestWindow, EveryResultFieldShowsItsWholeText)
+{
+    struct Case {
+        const char* what;
+        int configuration;
+        std::vector<std::pair<MatrixGenerator::type, std::vector<std::pair<std::string, double>>>>
+            elements;
+    };
+    const double degree = 3.14159265358979 / 180.0;
+    const Case cases[] = {
+        {"folded cavity",
+         0,
+         {{MatrixGenerator::flatEndMirror, {}},
+          {MatrixGenerator::propagation, {{"d", 420.0}}},
+          {MatrixGenerator::curvedMirror, {{"f", 25.0}, {"thetax", 10 * degree}}},
+          {MatrixGenerator::propagation, {{"d", 56.0}}},
+          {MatrixGenerator::curvedMirror, {{"f", 15.0}, {"thetax", 5 * degree}}},
+          {MatrixGenerator::flatEndMirror, {}}}},
+        {"a million either way, open path",
+         2,
+         {{MatrixGenerator::propagation, {{"d", 999999.0}}},
+          {MatrixGenerator::lens, {{"f", 1.0}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (path().getElements() > 0)
+            path().removeMatrix(0);
+        for (const auto& e : c.elements)
+            add(e.first, e.second);
+        choose(c.configuration);
+        if (c.configuration == 2) {
+            window->InnitialWXText->SetValue("-999999.5");
+            window->InnitialRXText->SetValue("-1000000");
+            window->InnitialWYText->SetValue("0.5");
+            window->InnitialRYText->SetValue("-1000000");
+        }
+        for (wxTextCtrl* f :
+             {window->InnitialWXText, window->InnitialRXText, window->InnitialWYText,
+              window->InnitialRYText, window->textSystemMatrixAX, window->textSystemMatrixBX,
+              window->textSystemMatrixCX, window->textSystemMatrixDX, window->textSystemMatrixAY,
+              window->textSystemMatrixBY, window->textSystemMatrixCY, window->textSystemMatrixDY}) {
+            const wxString shown = f->GetValue();
+            // The toolkit's text entry keeps a padding of some 8 pixels and a
+            // border inside its client area on each side.
+            EXPECT_LE(f->GetTextExtent(shown).x + 18, f->GetClientSize().x)
+                << "\"" << shown << "\" does not fit its field";
+            EXPECT_EQ(f->GetToolTipText(), shown);
+        }
+    }
 }

@@ -255,9 +255,16 @@ TEST_F(MainWindowFixture, ControlsHaveTheirStylesAndMinimumSizes)
         {"textSystemMatrixCY", w.textSystemMatrixCY, wxSize(40, 20)},
         {"textSystemMatrixDY", w.textSystemMatrixDY, wxSize(40, 20)},
     };
+    // The column header over the row labels and the result fields grow to
+    // their texts (a result field must show a whole "%f" number); the others
+    // keep their sizes exactly.
     for (const MinSize& m : minSizes) {
         SCOPED_TRACE(m.name);
-        EXPECT_EQ(m.control->GetMinSize(), m.size);
+        const std::string name = m.name;
+        if (name == "label_17" || name.rfind("textSystemMatrix", 0) == 0)
+            EXPECT_GE(m.control->GetMinSize().x, m.size.x);
+        else
+            EXPECT_EQ(m.control->GetMinSize(), m.size);
     }
 }
 
@@ -507,9 +514,11 @@ TEST_F(MainWindowFixture, GrowingSharesTheExtraSpaceByTheLayoutProportions)
         return Sizes{w.beamPlotPanel->GetSize().y, w.stabilityDiagramPanel->GetSize().y,
                      w.elementList->GetSize().x, w.stabilityDiagramPanel->GetSize().x};
     };
-    ASSERT_TRUE(guitest::resizeAndWait(window, wxSize(1200, 1200)));
+    // Wide enough for the editing column, whose result fields are as wide
+    // as their numbers, to stand above its minimum.
+    ASSERT_TRUE(guitest::resizeAndWait(window, wxSize(1600, 1200)));
     const Sizes before = measure();
-    ASSERT_TRUE(guitest::resizeAndWait(window, wxSize(1200 + 500, 1200 + 300)));
+    ASSERT_TRUE(guitest::resizeAndWait(window, wxSize(1600 + 500, 1200 + 300)));
     const Sizes after = measure();
 
     // One pixel of slack for the rounding of the sizers.
