@@ -176,6 +176,22 @@ PlotScene BeamPlotComposer::compose(const Input& input, Propagation& samples,
         noteY += lineHeight + 5;
     }
 
+    if (input.legend) {
+        // A short stroke of each plane's colour before its name.
+        const int nameWidth = std::max(measure("x").width, measure("y").width);
+        const int right = frame.left + frame.width - 5;
+        const int strokeRight = right - nameWidth - 4;
+        const std::pair<const char*, PlotScene::Colour> entries[] = {{"x", PlotScene::red},
+                                                                     {"y", PlotScene::green}};
+        int y = frame.top + 5;
+        for (const auto& entry : entries) {
+            const int mid = y + lineHeight / 2;
+            scene.add(PlotScene::Polyline{{{strokeRight - 20, mid}, {strokeRight, mid}}, entry.second});
+            scene.add(PlotScene::Text{entry.first, strokeRight + 4, y, PlotScene::black});
+            y += lineHeight + 2;
+        }
+    }
+
     if (input.endMirrorSentence)
         scene.add(PlotScene::Text{"First and last element of linear cavity must be end mirrors.",
                                   W / 2 - 80, H / 2 - 8, PlotScene::black});

@@ -37,6 +37,8 @@ public:
         bool cavity = true;
         // Adds the note that a linear cavity must end in mirrors.
         bool endMirrorSentence = false;
+        // Names the colours of the planes in the frame's top right corner.
+        bool legend = false;
     };
 
     // A width x height picture. With Message::none, the curves of the

@@ -151,6 +151,7 @@ PlotScene BeamPlotView::scene() const
         input.notes.push_back(unstableNote);
     input.cavity = !w.Path || w.Path->getConfiguration() != BeamPath::open;
     input.endMirrorSentence = endMirrorSentence();
+    input.legend = w.viewOptions.showLegend;
     return BeamPlotComposer::compose(input, samples, measure);
 }
 

@@ -48,6 +48,8 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
     EVT_CHOICE(6, MainWindow::stabilityAxisSelected)
     EVT_BUTTON(7, MainWindow::generateStabilityDiagram)
     EVT_PAINT(MainWindow::rePaint)
+    EVT_MENU(MainWindow::viewLegendId, MainWindow::showLegend)
+    EVT_MENU(MainWindow::viewCurrentValuesId, MainWindow::markCurrentValues)
 wxEND_EVENT_TABLE()
 
 MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
@@ -74,6 +76,10 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     editMenu->Append(520, "Refresh Plots", wxEmptyString, wxITEM_NORMAL);
     editMenu->Append(521, "Preferences ...", wxEmptyString, wxITEM_NORMAL);
     frame_1_menubar->Append(editMenu, "Edit");
+    wxMenu* viewMenu = new wxMenu();
+    viewMenu->AppendCheckItem(viewLegendId, "Show Legend");
+    viewMenu->AppendCheckItem(viewCurrentValuesId, "Mark Current Values");
+    frame_1_menubar->Append(viewMenu, "View");
     wxMenu* helpMenu = new wxMenu();
     helpMenu->Append(530, "Manual ...", wxEmptyString, wxITEM_NORMAL);
     helpMenu->Append(531, "What is this ...", wxEmptyString, wxITEM_NORMAL);
@@ -169,6 +175,9 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     beamPlotPanel->Bind(wxEVT_PAINT, &MainWindow::paintBeamPlot, this);
     stabilityDiagramPanel->Bind(wxEVT_PAINT, &MainWindow::paintStabilityDiagram, this);
     elementEditor->connect();
+    viewOptions = ViewOptions::load();
+    frame_1_menubar->Check(viewLegendId, viewOptions.showLegend);
+    frame_1_menubar->Check(viewCurrentValuesId, viewOptions.markCurrentValues);
     stabilityXChoice = stabilityAxis(-1, -1);
     stabilityYChoice = stabilityAxis(-1, -1);
     BeamPlotBitmap = nullptr;
@@ -479,6 +488,16 @@ void MainWindow::rePaint(wxPaintEvent& event)
 
 void MainWindow::paintBeamPlot(wxPaintEvent& /*event*/) { beamPlotView->paint(); }
 void MainWindow::paintStabilityDiagram(wxPaintEvent& /*event*/) { stabilityView->paint(); }
+
+void MainWindow::showLegend(wxCommandEvent& event)
+{
+    menuCommands->setViewOption(viewOptions.showLegend, event.IsChecked());
+}
+
+void MainWindow::markCurrentValues(wxCommandEvent& event)
+{
+    menuCommands->setViewOption(viewOptions.markCurrentValues, event.IsChecked());
+}
 
 void MainWindow::saveImage(wxCommandEvent& /*event*/) { MenuCommands::notImplemented(); }
 void MainWindow::saveData(wxCommandEvent& /*event*/) { menuCommands->saveData(); }

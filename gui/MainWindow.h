@@ -8,6 +8,8 @@
 #include <wx/grid.h>
 #include <wx/spinctrl.h>
 
+#include "gui/ViewOptions.h"
+
 #include <memory>
 #include <vector>
 
@@ -85,6 +87,7 @@ private:
     std::unique_ptr<ElementEditor> elementEditor;
     std::unique_ptr<MenuCommands> menuCommands;
     std::unique_ptr<StabilityView> stabilityView;
+    ViewOptions viewOptions;
 
     // Model. Every pointer except CurrentMatrix owns its object and is null
     // when absent.
@@ -180,6 +183,12 @@ public:
     virtual void checkInitBeam(wxCommandEvent& event);
     virtual void rePaint(wxPaintEvent& event);
     virtual void windowClicked(wxMouseEvent& event);
+
+    // The View menu's overlays, remembered across runs.
+    static constexpr int viewLegendId = 550;
+    static constexpr int viewCurrentValuesId = 551;
+    virtual void showLegend(wxCommandEvent& event);
+    virtual void markCurrentValues(wxCommandEvent& event);
 };
 
 #endif // QUON_GUI_MAINWINDOW_H

@@ -59,6 +59,14 @@ void MenuCommands::writeBpath()
         w.Path->write();
 }
 
+void MenuCommands::setViewOption(bool& option, bool on)
+{
+    option = on;
+    w.viewOptions.save();
+    w.rePlotBeam();
+    w.reDrawStabilityDiagram();
+}
+
 void MenuCommands::notImplemented()
 {
     std::cout << "Not implemented yet." << std::endl;

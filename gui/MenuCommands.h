@@ -18,6 +18,8 @@ public:
     void about();
     // The beam path listing on standard output.
     void writeBpath();
+    // Switches a View option, stores the options and redraws both plots.
+    void setViewOption(bool& option, bool on);
     // A command that does nothing yet says so on standard output.
     static void notImplemented();
 

@@ -125,10 +125,12 @@ void StabilityView::reDraw()
         return;  // not laid out yet: nothing to draw on
     // plotBeam redraws after every result field it writes, a dozen times
     // per edit, and all but the first would compose the same picture again.
+    const std::optional<wxPoint> cross = currentValuesPoint(size);
     const wxString key = wxString::Format(
-        "%u %d %d %d %d %d|%s|%s", mapSerial, w.StabilityDiagram != nullptr,
+        "%u %d %d %d %d %d|%s|%s|%d %d %d", mapSerial, w.StabilityDiagram != nullptr,
         w.stabilityDiagramOutdated, size.x, size.y, w.StabilityXChoice->GetSelection(),
-        w.StabilityXChoice->GetStringSelection(), w.StabilityYChoice->GetStringSelection());
+        w.StabilityXChoice->GetStringSelection(), w.StabilityYChoice->GetStringSelection(),
+        cross.has_value(), cross ? cross->x : 0, cross ? cross->y : 0);
     if (w.StabilityDiagramBitmap && w.StabilityDiagramBitmap->GetSize() == size
         && key == pictureKey) {
         w.stabilityDiagramPanel->Refresh(false);
@@ -213,6 +215,13 @@ void StabilityView::reDraw()
         dc.SetPen(redPen);
         if (l.hasPlotArea())
             drawMarks(dc, wxRect(l.x0, l.y0, l.x1 - l.x0, l.y1 - l.y0), size);
+
+        if (cross) {
+            dc.SetPen(blackPen);
+            dc.DrawLine(cross->x - crossArm, cross->y, cross->x + crossArm + 1, cross->y);
+            dc.DrawLine(cross->x, cross->y - crossArm, cross->x, cross->y + crossArm + 1);
+            dc.SetPen(redPen);
+        }
 
         if (w.stabilityDiagramOutdated) {
             text("The stability diagram may be outdated since parameters have changed.",
@@ -316,6 +325,25 @@ void StabilityView::dropMap()
     delete w.StabilityDiagram;
     w.StabilityDiagram = nullptr;
     ++mapSerial;
+}
+
+std::optional<wxPoint> StabilityView::currentValuesPoint(const wxSize& size) const
+{
+    if (!w.viewOptions.markCurrentValues || !w.StabilityDiagram || !w.Path)
+        return std::nullopt;
+    const double* px = axisParameter(w.Path, w.stabilityXChoice);
+    const double* py = axisParameter(w.Path, w.stabilityYChoice);
+    if (!px || !py || axisText(w.stabilityXChoice) != xName
+        || axisText(w.stabilityYChoice) != yName)
+        return std::nullopt;
+    const Stability& map = *w.StabilityDiagram;
+    const double fx = (*px - map.getXValue(0.0)) / (map.getXValue(1.0) - map.getXValue(0.0));
+    const double fy = (*py - map.getYValue(0.0)) / (map.getYValue(1.0) - map.getYValue(0.0));
+    // Outside the map, or a sweep of no width (not a number): no cross.
+    if (!(fx >= 0.0 && fx <= 1.0 && fy >= 0.0 && fy <= 1.0))
+        return std::nullopt;
+    // Pixel column i stands for the fraction i / width, as clicks are read.
+    return wxPoint(static_cast<int>(fx * size.x), static_cast<int>(fy * size.y));
 }
 
 bool StabilityView::click(int x, int y)

@@ -10,6 +10,7 @@
 
 #include <wx/wx.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,12 @@ private:
     // What the picture in the bitmap was composed from.
     wxString pictureKey;
     std::vector<std::pair<wxString, wxPoint>> drawnTexts;
+
+    // Where the parameters' current values lie on the panel, when the
+    // option asks for them, the map's axes still name them and both lie
+    // inside the map.
+    std::optional<wxPoint> currentValuesPoint(const wxSize& size) const;
+    static constexpr int crossArm = 4;  // pixels either side of the centre
 
     // Whether both axis lists are what a rebuild from the path would give.
     bool axesFollowPath() const;

@@ -1,5 +1,8 @@
 #include "tests/gui/harness.h"
 
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+
 #include <gtest/gtest.h>
 
 #include <wx/apptrait.h>
@@ -192,7 +195,16 @@ int main(int argc, char** argv)
             std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
             wxEventLoopActivator activate(loop.get());
 
+            // Options the window remembers go to a file of this run only,
+            // never to the configuration of the user running the tests.
+            const wxString configFile = wxFileName::CreateTempFileName("quon-guitest-config");
+            delete wxConfigBase::Set(new wxFileConfig("Quon", wxEmptyString, configFile,
+                                                      wxEmptyString, wxCONFIG_USE_LOCAL_FILE));
+
             result = RUN_ALL_TESTS();
+
+            delete wxConfigBase::Set(nullptr);
+            wxRemoveFile(configFile);
 
             destroyRemainingWindows();
             guard.Unregister();

@@ -268,11 +268,12 @@ TEST_F(MainWindowFixture, ControlsHaveTheirStylesAndMinimumSizes)
     }
 }
 
-TEST_F(MainWindowFixture, MenuBarHoldsFourMenusWithTheirItemsInOrder)
+TEST_F(MainWindowFixture, MenuBarHoldsItsMenusWithTheirItemsInOrder)
 {
     struct Item {
         int id;
         const char* label;
+        wxItemKind kind = wxITEM_NORMAL;
     };
     struct Menu {
         const char* title;
@@ -282,6 +283,7 @@ TEST_F(MainWindowFixture, MenuBarHoldsFourMenusWithTheirItemsInOrder)
         {"File", {{510, "Save Plot Image ..."}, {511, "Save Plot Data ..."},
                   {512, "Save Setup ..."}, {513, "Exit"}}},
         {"Edit", {{520, "Refresh Plots"}, {521, "Preferences ..."}}},
+        {"View", {{550, "Show Legend", wxITEM_CHECK}, {551, "Mark Current Values", wxITEM_CHECK}}},
         {"Help", {{530, "Manual ..."}, {531, "What is this ..."}, {532, "About ..."}}},
         {"Debug", {{540, "Write BPath"}}},
     };
@@ -300,7 +302,7 @@ TEST_F(MainWindowFixture, MenuBarHoldsFourMenusWithTheirItemsInOrder)
             SCOPED_TRACE(want.label);
             EXPECT_EQ(item->GetId(), want.id);
             EXPECT_EQ(text(item->GetItemLabel()), want.label);
-            EXPECT_EQ(item->GetKind(), wxITEM_NORMAL);
+            EXPECT_EQ(item->GetKind(), want.kind);
             EXPECT_TRUE(item->GetHelp().empty());
             EXPECT_EQ(item->GetAccel(), nullptr);
         }

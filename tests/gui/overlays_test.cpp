@@ -1,0 +1,121 @@
+// The View menu's overlays: off by default, drawn when chosen, remembered by
+// the next window, and gone again when switched off.
+#include "tests/gui/diagramsupport.h"
+#include "tests/gui/harness.h"
+#include "tests/gui/mainwindowtestaccess.h"
+
+#include "gui/MainWindow.h"
+#include "lib/stability.h"
+
+#include <gtest/gtest.h>
+#include <wx/config.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Access = MainWindowTestAccess;
+
+class Overlays : public DiagramFixture {
+protected:
+    void TearDown() override
+    {
+        // The options outlive the window: leave none switched on for the
+        // suites that compare pictures.
+        if (window) {
+            choose(MainWindow::viewLegendId, false);
+            choose(MainWindow::viewCurrentValuesId, false);
+        }
+        DiagramFixture::TearDown();
+    }
+
+    void choose(int id, bool on)
+    {
+        window->GetMenuBar()->Check(id, on);
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(window->GetMenuBar()->FindItem(id)->GetMenu());
+        event.SetInt(on ? 1 : 0);
+        window->GetEventHandler()->ProcessEvent(event);
+    }
+
+    bool legendDrawn()
+    {
+        int names = 0;
+        for (const auto& t : Access::beamPlotTexts(*window))
+            names += t.first == "x" || t.first == "y";
+        return names == 2;
+    }
+
+    // Black pixels of a cross centred on (x, y) in the diagram's picture.
+    bool crossAt(int x, int y)
+    {
+        const wxImage image = Access::StabilityDiagramBitmap(*window)->ConvertToImage();
+        for (int d : {-3, 3}) {
+            for (wxPoint p : {wxPoint(x + d, y), wxPoint(x, y + d)}) {
+                if (image.GetRed(p.x, p.y) != 0 || image.GetGreen(p.x, p.y) != 0
+                    || image.GetBlue(p.x, p.y) != 0)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    void recreateWindow()
+    {
+        guitest::destroyAndWait(window);
+        SetUp();
+    }
+};
+
+}  // namespace
+
+TEST_F(Overlays, TheLegendIsOffByDefaultDrawnWhenChosenAndRemembered)
+{
+    buildCavity();
+    refresh();
+    ASSERT_FALSE(window->GetMenuBar()->IsChecked(MainWindow::viewLegendId));
+    EXPECT_FALSE(legendDrawn()) << "the plain picture has no legend";
+
+    choose(MainWindow::viewLegendId, true);
+    EXPECT_TRUE(legendDrawn());
+    bool stored = false;
+    EXPECT_TRUE(wxConfigBase::Get()->Read("/View/ShowLegend", &stored) && stored);
+
+    recreateWindow();
+    buildCavity();
+    refresh();
+    EXPECT_TRUE(window->GetMenuBar()->IsChecked(MainWindow::viewLegendId)) << "remembered";
+    EXPECT_TRUE(legendDrawn());
+
+    choose(MainWindow::viewLegendId, false);
+    EXPECT_FALSE(legendDrawn());
+}
+
+TEST_F(Overlays, TheCurrentValuesAreMarkedWhereTheyLieInsideTheMap)
+{
+    buildCavity();
+    refresh();
+    ASSERT_TRUE(pickX("d1 -> d"));
+    ASSERT_TRUE(pickY("M2 -> ROC"));
+    pressGenerate();
+    ASSERT_NE(Access::StabilityDiagram(*window), nullptr);
+    const wxSize panel = window->stabilityDiagramPanel->GetClientSize();
+    // Generated around the current values: they stand in the middle.
+    const int cx = panel.x / 2;
+    const int cy = panel.y / 2;
+    EXPECT_FALSE(crossAt(cx, cy)) << "no cross unless asked for";
+
+    choose(MainWindow::viewCurrentValuesId, true);
+    EXPECT_TRUE(crossAt(cx, cy));
+
+    // Moved out of the swept range (100 mm +- 5 mm): no cross anywhere.
+    *path().getElement(1)->getParameter("d") = 120.0;
+    Access::testStability(*window);  // an edit: the map stays, marked outdated
+    ASSERT_NE(Access::StabilityDiagram(*window), nullptr);
+    EXPECT_FALSE(crossAt(cx, cy));
+    bool anyCross = false;
+    for (int x = 5; x < panel.x - 5 && !anyCross; x += 1)
+        anyCross = crossAt(x, cy);
+    EXPECT_FALSE(anyCross);
+}
