@@ -201,7 +201,8 @@ void StabilityView::reDraw()
                             {xHighExtent.x, xHighExtent.y});
 
         text(xLow, l.xLowLabel);
-        text(w.StabilityXChoice->GetStringSelection(), l.xName);
+        const wxString xAxis = w.StabilityXChoice->GetStringSelection();
+        text(xAxis, diagram::xNamePlace(l, dc.GetTextExtent(xLow).x, dc.GetTextExtent(xAxis).x));
         text(yLow, l.yLowLabel);
         text(xHigh, l.xHighLabel);
         text(yHigh, l.yHighLabel);

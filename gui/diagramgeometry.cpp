@@ -61,6 +61,15 @@ Layout layout(Extent bitmap, Extent yHigh, Extent xHigh)
     return l;
 }
 
+Point xNamePlace(const Layout& l, int lowWidth, int nameWidth)
+{
+    const int gap = 8;
+    Point at = l.xName;
+    if (at.x + nameWidth + gap > l.xHighLabel.x)
+        at.x = std::max(l.xLowLabel.x + lowWidth + gap, l.xHighLabel.x - gap - nameWidth);
+    return at;
+}
+
 double pixelFraction(int pixel, int extent)
 {
     if (extent <= 0)

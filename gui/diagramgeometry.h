@@ -49,6 +49,11 @@ struct Layout {
 // labels of the y value at the bottom and of the x value at the right.
 Layout layout(Extent bitmap, Extent yHigh, Extent xHigh);
 
+// Where the x axis name goes when it is `nameWidth` wide and the low label
+// `lowWidth`: at its place in `l`, unless it would run into the high label;
+// then it moves left, no further than just after the low label.
+Point xNamePlace(const Layout& l, int lowWidth, int nameWidth);
+
 // pixel / extent: the fraction of the range a pixel stands for. Not a
 // number for an empty extent, which every lookup then refuses.
 double pixelFraction(int pixel, int extent);

@@ -167,3 +167,36 @@ TEST(EndLabels, KeepTheDecimalPointUnderACommaLocale)
 }
 
 }  // namespace
+
+// The x axis name keeps its place unless it would run into the high label;
+// then it moves left, but never onto the low label.
+TEST(DiagramGeometry, TheXAxisNameMakesWayForTheHighLabel)
+{
+    struct Case {
+        const char* what;
+        int bitmapWidth;
+        int nameWidth;
+        int expectedX;  // -1: at its usual place
+    };
+    const Case cases[] = {
+        {"room enough", 600, 120, -1},
+        {"narrow panel, long name", 450, 160, 0},
+        {"too narrow for all three", 300, 200, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const diagram::Layout l = diagram::layout({c.bitmapWidth, 400}, {50, 15}, {60, 15});
+        const int lowWidth = 40;
+        const diagram::Point at = diagram::xNamePlace(l, lowWidth, c.nameWidth);
+        EXPECT_EQ(at.y, l.xName.y);
+        if (c.expectedX < 0) {
+            EXPECT_EQ(at.x, l.xName.x);
+            continue;
+        }
+        EXPECT_LT(at.x, l.xName.x);
+        EXPECT_GE(at.x, l.xLowLabel.x + lowWidth) << "not onto the low label";
+        if (l.xLowLabel.x + lowWidth + 8 + c.nameWidth + 8 <= l.xHighLabel.x) {
+            EXPECT_LE(at.x + c.nameWidth, l.xHighLabel.x) << "clear of the high label";
+        }
+    }
+}
