@@ -1,27 +1,15 @@
 #include "lib/fwrite.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <locale>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 // Rows are handed to the system in pieces of about this size.
 constexpr std::size_t flushSize = 64 * 1024;
 
-// Attempts at a free name for the new file before giving up.
-constexpr int temporaryNames = 100;
-
 } // namespace
 
 FWrite::FWrite()
-    : fd(-1)
 {
     // Data files always carry a decimal point, even in a process whose
     // global locale writes commas.
@@ -36,78 +24,14 @@ FWrite::~FWrite()
 int FWrite::open(std::string name)
 {
     close();
-    failureReason.clear();
     pending.clear();
-    target = name;
-    temporary.clear();
-    if (name.empty()) {
-        noteFailure(ENOENT);
-        return 0;
-    }
-
-    bool inPlace = false;
-    bool exists = false;
-    mode_t mode = 0;
-    struct stat st;
-    if (::lstat(name.c_str(), &st) == 0) {
-        exists = true;
-        if (S_ISLNK(st.st_mode)) {
-            // Replace the file the link points to, not the link itself. A
-            // link that leads nowhere is written through: that creates its
-            // target, as opening it always did.
-            if (char* real = ::realpath(name.c_str(), nullptr)) {
-                target = real;
-                std::free(real);
-                if (::stat(target.c_str(), &st) != 0)
-                    inPlace = true;
-            } else {
-                inPlace = true;
-            }
-        }
-        if (!inPlace && !S_ISREG(st.st_mode))
-            inPlace = true;  // a device or a pipe: writing is all it takes
-        mode = st.st_mode & 0777;
-    }
-
-    if (inPlace) {
-        errno = 0;
-        fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0)
-            noteFailure(errno);
-        return 0;
-    }
-
-    // The rename needs only the folder to be writable; a file the user
-    // protected against writing must not be replaced behind its back.
-    if (exists) {
-        errno = 0;
-        if (::access(target.c_str(), W_OK) != 0) {
-            noteFailure(errno);
-            return 0;
-        }
-    }
-    const std::string stem = target + ".tmp" + std::to_string(::getpid()) + "-";
-    for (int n = 0; n < temporaryNames && fd < 0; ++n) {
-        const std::string candidate = stem + std::to_string(n);
-        errno = 0;
-        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            temporary = candidate;
-        } else if (errno != EEXIST || n + 1 == temporaryNames) {
-            noteFailure(errno);
-            return 0;
-        }
-    }
-    // The replacement keeps the permissions of the file it replaces; a
-    // new file gets the usual ones (0666 less the process's umask).
-    if (exists)
-        (void)::fchmod(fd, mode);
+    file.open(name);
     return 0;
 }
 
 int FWrite::write(const double* values, int count)
 {
-    if (values == nullptr || count < 1 || fd < 0 || !failureReason.empty())
+    if (values == nullptr || count < 1 || !file.isOpen() || !file.failure().empty())
         return 0;
     row.str(std::string());
     for (int k = 0; k < count; ++k)
@@ -121,68 +45,23 @@ int FWrite::write(const double* values, int count)
 
 int FWrite::close()
 {
-    if (fd < 0)
+    if (!file.isOpen())
         return 0;
-    if (failureReason.empty())
+    if (file.failure().empty())
         flush();
-    // Only a new file is synced: it must be on the disk before it takes the
-    // old file's place, or a crash could leave the name with neither.
-    if (failureReason.empty() && !temporary.empty()) {
-        errno = 0;
-        if (::fsync(fd) != 0)
-            noteFailure(errno);
-    }
-    errno = 0;
-    if (::close(fd) != 0)
-        noteFailure(errno);
-    fd = -1;
+    file.commit();
     pending.clear();
-    if (!temporary.empty()) {
-        if (failureReason.empty()) {
-            errno = 0;
-            if (std::rename(temporary.c_str(), target.c_str()) != 0)
-                noteFailure(errno);
-        }
-        if (!failureReason.empty())
-            ::unlink(temporary.c_str());
-        temporary.clear();
-    }
     return 0;
 }
 
 const std::string& FWrite::failure() const
 {
-    return failureReason;
+    return file.failure();
 }
 
 bool FWrite::flush()
 {
-    const char* p = pending.data();
-    std::size_t left = pending.size();
-    while (left > 0) {
-        errno = 0;
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            noteFailure(n < 0 ? errno : 0);
-            pending.clear();
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    const bool written = file.write(pending.data(), pending.size());
     pending.clear();
-    return true;
-}
-
-// 'error' is the system's error number as the failed call left it, read
-// right after that call (errno is cleared before each call examined, so a
-// value left by an earlier, unrelated call never explains this one); 0 when
-// the call gave no reason.
-void FWrite::noteFailure(int error)
-{
-    if (!failureReason.empty())
-        return;
-    failureReason = error != 0 ? std::strerror(error) : "the file could not be written";
+    return written;
 }

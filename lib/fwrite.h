@@ -1,14 +1,11 @@
 // Tab-separated number writer: the base of the beam sampler and the
 // stability map, which write their results as plain text rows.
 //
-// A file is replaced whole or not at all. The rows go to a new file next to
-// the target ("<name>.tmp<process>-<n>"), which is flushed to the disk and
-// then renamed over the target; if anything fails, the new file is removed
-// and a file already at the target keeps its old content. Renaming over a
-// device or a pipe would replace it by a plain file, so a target that exists
-// and is neither a regular file nor a link to one (/dev/null, /dev/full, a
-// named pipe) is written in place, with no such protection. A link to a
-// regular file stays a link: the file it points to is replaced.
+// A file is replaced whole or not at all, as ReplaceFile does it: the rows
+// go to a new file next to the target, which is flushed to the disk and then
+// renamed over the target; if anything fails, a file already at the target
+// keeps its old content. Devices and pipes (/dev/null, /dev/full) are written
+// in place, and a link to a regular file stays a link.
 #ifndef QUON_LIB_FWRITE_H
 #define QUON_LIB_FWRITE_H
 
@@ -16,6 +13,7 @@
 #include <string>
 
 #include "lib/error.h"
+#include "lib/replacefile.h"
 
 class FWrite : private Error {
 public:
@@ -48,15 +46,11 @@ public:
     const std::string& failure() const;
 
 private:
-    int fd;                  // -1 while no file is open
-    std::string target;      // where the rows end up
-    std::string temporary;   // where they are written first; empty when in place
+    ReplaceFile file;
     std::string pending;     // rows not yet handed to the system
     std::ostringstream row;  // formats numbers as the data files have them
-    std::string failureReason;
 
     bool flush();
-    void noteFailure(int error);
 };
 
 #endif // QUON_LIB_FWRITE_H
