@@ -167,3 +167,54 @@ void CavityView::showBeam(const BeamAnalysis& analysis)
     }
     refreshTooltips();
 }
+
+void CavityView::showConfiguration(BeamPath::configuration configuration)
+{
+    const int item = configuration == BeamPath::ring ? 1 : configuration == BeamPath::open ? 2 : 0;
+    w.ConfigurationChoice->SetSelection(item);
+    adaptTo(configuration);
+}
+
+std::optional<Setup::InitialBeam> CavityView::typedInitialBeam() const
+{
+    std::vector<wxString> texts;
+    if (showingOpen) {
+        for (wxTextCtrl* field : beamFields())
+            texts.push_back(field->GetValue());
+    } else if (typedBeam) {
+        texts = *typedBeam;
+    }
+    if (texts.size() != 4)
+        return std::nullopt;
+    // In field order: w x, R x, w y, R y.
+    double v[4];
+    for (std::size_t k = 0; k < 4; ++k) {
+        const wxScopedCharBuffer utf8 = texts[k].utf8_str();
+        if (!numbertext::parseWholeNumber(std::string(utf8.data(), utf8.length()), v[k]))
+            return std::nullopt;
+    }
+    Setup::InitialBeam beam;
+    beam.x = {v[0], v[1]};
+    beam.y = {v[2], v[3]};
+    return beam;
+}
+
+void CavityView::showTypedInitialBeam(const std::optional<Setup::InitialBeam>& beam)
+{
+    std::vector<wxString> texts(4);
+    if (beam) {
+        const double v[4] = {beam->x.w, beam->x.R, beam->y.w, beam->y.R};
+        for (std::size_t k = 0; k < 4; ++k)
+            texts[k] = wxString::FromAscii(numbertext::formatShortest(v[k]).c_str());
+    }
+    if (showingOpen) {
+        const std::vector<wxTextCtrl*> fields = beamFields();
+        for (std::size_t k = 0; k < 4; ++k)
+            fields[k]->ChangeValue(texts[k]);
+        typedBeam.reset();
+    } else if (beam) {
+        typedBeam = texts;
+    } else {
+        typedBeam.reset();
+    }
+}

@@ -13,6 +13,7 @@
 
 #include "lib/beampath.h"
 #include "lib/q.h"
+#include "lib/setup.h"
 
 class BeamAnalysis;
 class MainWindow;
@@ -44,6 +45,16 @@ public:
     // edge of stability, or no valid wavelength) shows empty fields rather
     // than an old beam or a sentinel.
     void showBeam(const BeamAnalysis& analysis);
+
+    // Selects the configuration in the radio box and fits the controls to it.
+    void showConfiguration(BeamPath::configuration configuration);
+    // The initial beam typed for an open path, whether the fields show it
+    // now or keep it aside for the open path; none unless all four are
+    // numbers.
+    std::optional<Setup::InitialBeam> typedInitialBeam() const;
+    // Puts an initial beam where typing it would: into the fields of an open
+    // path, aside for a cavity. None empties them.
+    void showTypedInitialBeam(const std::optional<Setup::InitialBeam>& beam);
 
 private:
     MainWindow& w;

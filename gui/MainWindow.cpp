@@ -4,6 +4,7 @@
 #include "gui/CavityView.h"
 #include "gui/ElementEditor.h"
 #include "gui/MenuCommands.h"
+#include "gui/SetupDocument.h"
 #include "gui/StabilityView.h"
 #include "gui/screenfit.h"
 #include "lib/beamanalysis.h"
@@ -12,6 +13,7 @@
 #include "lib/q.h"
 #include "lib/stability.h"
 
+#include <wx/config.h>
 #include <wx/display.h>
 
 #include <algorithm>
@@ -48,6 +50,11 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
     EVT_CHOICE(6, MainWindow::stabilityAxisSelected)
     EVT_BUTTON(7, MainWindow::generateStabilityDiagram)
     EVT_PAINT(MainWindow::rePaint)
+    EVT_MENU(MainWindow::newSetupId, MainWindow::newSetup)
+    EVT_MENU(MainWindow::openSetupId, MainWindow::openSetup)
+    EVT_MENU(MainWindow::saveSetupAsId, MainWindow::saveSetupAs)
+    EVT_MENU_RANGE(wxID_FILE1, wxID_FILE9, MainWindow::openRecent)
+    EVT_CLOSE(MainWindow::closeRequested)
     EVT_MENU(MainWindow::viewLegendId, MainWindow::showLegend)
     EVT_MENU(MainWindow::viewCurrentValuesId, MainWindow::markCurrentValues)
 wxEND_EVENT_TABLE()
@@ -60,6 +67,8 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
       elementEditor(std::make_unique<ElementEditor>(*this)),
       menuCommands(std::make_unique<MenuCommands>(*this)),
       stabilityView(std::make_unique<StabilityView>(*this)),
+      document(std::make_unique<SetupDocument>(*this)),
+      recentFiles(9, wxID_FILE1),
       stabilityAxesX(),
       stabilityAxesY()
 {
@@ -67,9 +76,14 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
 
     frame_1_menubar = new wxMenuBar();
     wxMenu* fileMenu = new wxMenu();
+    fileMenu->Append(newSetupId, "New\tCtrl+N");
+    fileMenu->Append(openSetupId, "Open Setup ...\tCtrl+O");
+    recentMenu = new wxMenu();
+    fileMenu->AppendSubMenu(recentMenu, "Open Recent");
     fileMenu->Append(510, "Save Plot Image ...", wxEmptyString, wxITEM_NORMAL);
     fileMenu->Append(511, "Save Plot Data ...", wxEmptyString, wxITEM_NORMAL);
-    fileMenu->Append(512, "Save Setup ...", wxEmptyString, wxITEM_NORMAL);
+    fileMenu->Append(512, "Save Setup ...\tCtrl+S", wxEmptyString, wxITEM_NORMAL);
+    fileMenu->Append(saveSetupAsId, "Save Setup As ...\tCtrl+Shift+S");
     fileMenu->Append(513, "Exit", wxEmptyString, wxITEM_NORMAL);
     frame_1_menubar->Append(fileMenu, "File");
     wxMenu* editMenu = new wxMenu();
@@ -175,6 +189,10 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     beamPlotPanel->Bind(wxEVT_PAINT, &MainWindow::paintBeamPlot, this);
     stabilityDiagramPanel->Bind(wxEVT_PAINT, &MainWindow::paintStabilityDiagram, this);
     elementEditor->connect();
+    recentFiles.UseMenu(recentMenu);
+    if (wxConfigBase* config = wxConfigBase::Get())
+        recentFiles.Load(*config);
+    document->markSaved();
     viewOptions = ViewOptions::load();
     frame_1_menubar->Check(viewLegendId, viewOptions.showLegend);
     frame_1_menubar->Check(viewCurrentValuesId, viewOptions.markCurrentValues);
@@ -393,6 +411,7 @@ void MainWindow::plotBeam()
         beamPlotView->sample(analysis, initialBeam);
     }
     rePlotBeam();
+    document->noteChange();
 }
 
 void MainWindow::rePlotBeam()
@@ -448,6 +467,7 @@ void MainWindow::stabilityAxisSelected(wxCommandEvent& /*event*/)
 {
     populateStabilityChoice();
     dirtyStabilityDiagram();
+    document->noteChange();
 }
 
 void MainWindow::generateStabilityDiagram(wxCommandEvent& /*event*/)
@@ -501,7 +521,26 @@ void MainWindow::markCurrentValues(wxCommandEvent& event)
 
 void MainWindow::saveImage(wxCommandEvent& /*event*/) { MenuCommands::notImplemented(); }
 void MainWindow::saveData(wxCommandEvent& /*event*/) { menuCommands->saveData(); }
-void MainWindow::saveSetup(wxCommandEvent& /*event*/) { MenuCommands::notImplemented(); }
+void MainWindow::saveSetup(wxCommandEvent& /*event*/) { menuCommands->saveSetup(false); }
+void MainWindow::saveSetupAs(wxCommandEvent& /*event*/) { menuCommands->saveSetup(true); }
+void MainWindow::newSetup(wxCommandEvent& /*event*/) { menuCommands->newSetup(); }
+void MainWindow::openSetup(wxCommandEvent& /*event*/) { menuCommands->openSetup(); }
+
+void MainWindow::openRecent(wxCommandEvent& event)
+{
+    menuCommands->openRecent(event.GetId() - wxID_FILE1);
+}
+
+bool MainWindow::openFile(const wxString& file) { return menuCommands->openFile(file); }
+
+void MainWindow::closeRequested(wxCloseEvent& event)
+{
+    if (event.CanVeto() && !menuCommands->confirmDiscard()) {
+        event.Veto();
+        return;
+    }
+    event.Skip();
+}
 
 // Closing goes through the same close request as the frame's close box, so
 // the program ends the same way either way.

@@ -6,6 +6,7 @@
 
 #include <wx/wx.h>
 #include <wx/grid.h>
+#include <wx/filehistory.h>
 #include <wx/spinctrl.h>
 
 #include "gui/ViewOptions.h"
@@ -21,6 +22,7 @@ class MatrixGenerator;
 class MenuCommands;
 class Propagation;
 class Stability;
+class SetupDocument;
 class StabilityView;
 
 class MainWindow : public wxFrame {
@@ -63,6 +65,7 @@ private:
     friend class CavityView;
     friend class ElementEditor;
     friend class MenuCommands;
+    friend class SetupDocument;
     friend class StabilityView;
 
     void set_properties();
@@ -87,6 +90,9 @@ private:
     std::unique_ptr<ElementEditor> elementEditor;
     std::unique_ptr<MenuCommands> menuCommands;
     std::unique_ptr<StabilityView> stabilityView;
+    std::unique_ptr<SetupDocument> document;
+    wxFileHistory recentFiles;
+    wxMenu* recentMenu = nullptr;
     ViewOptions viewOptions;
 
     // Model. Every pointer except CurrentMatrix owns its object and is null
@@ -183,6 +189,20 @@ public:
     virtual void checkInitBeam(wxCommandEvent& event);
     virtual void rePaint(wxPaintEvent& event);
     virtual void windowClicked(wxMouseEvent& event);
+
+    // Setup files.
+    static constexpr int newSetupId = 500;
+    static constexpr int openSetupId = 501;
+    static constexpr int saveSetupAsId = 514;
+    virtual void newSetup(wxCommandEvent& event);
+    virtual void openSetup(wxCommandEvent& event);
+    virtual void saveSetupAs(wxCommandEvent& event);
+    virtual void openRecent(wxCommandEvent& event);
+    // New, Open and closing ask first whether to save unsaved changes.
+    virtual void closeRequested(wxCloseEvent& event);
+    // Opens a setup file as "Open Setup ..." does; false, with the reason
+    // shown, when it cannot be read.
+    bool openFile(const wxString& file);
 
     // The View menu's overlays, remembered across runs.
     static constexpr int viewLegendId = 550;

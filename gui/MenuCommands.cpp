@@ -2,10 +2,12 @@
 
 #include "gui/About.h"
 #include "gui/MainWindow.h"
+#include "gui/SetupDocument.h"
 #include "gui/StabilityView.h"
 #include "lib/beampath.h"
 #include "lib/propagation.h"
 
+#include <wx/config.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 
@@ -57,6 +59,103 @@ void MenuCommands::writeBpath()
 {
     if (w.Path)
         w.Path->write();
+}
+
+namespace {
+
+const char* const setupWildcard = "Quon setups (*.quon)|*.quon|All files (*)|*";
+
+// Folder and name as the dialog holds them; the toolkit's GTK dialog does
+// not always put a path set from outside into GetPath().
+wxString chosenFile(const wxFileDialog& dialog)
+{
+    return dialog.GetDirectory() + wxFileName::GetPathSeparator() + dialog.GetFilename();
+}
+
+}  // namespace
+
+bool MenuCommands::confirmDiscard()
+{
+    if (!w.document->modified())
+        return true;
+    wxMessageDialog ask(&w, "Save changes to " + w.document->displayName() + "?", "Quon",
+                        wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    ask.SetYesNoCancelLabels("Save", "Don't Save", "Cancel");
+    switch (ask.ShowModal()) {
+    case wxID_YES:
+        return saveSetup(false);
+    case wxID_NO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MenuCommands::newSetup()
+{
+    if (confirmDiscard())
+        w.document->newDesign();
+}
+
+void MenuCommands::openSetup()
+{
+    if (!confirmDiscard())
+        return;
+    wxFileDialog dialog(&w, "Open Setup", wxEmptyString, wxEmptyString, setupWildcard,
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() == wxID_OK)
+        openFile(chosenFile(dialog));
+}
+
+void MenuCommands::openRecent(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= w.recentFiles.GetCount())
+        return;
+    const wxString file = w.recentFiles.GetHistoryFile(static_cast<std::size_t>(index));
+    if (confirmDiscard() && !openFile(file))
+        w.recentFiles.RemoveFileFromHistory(static_cast<std::size_t>(index));
+}
+
+bool MenuCommands::openFile(const wxString& file)
+{
+    wxString message;
+    if (!w.document->open(file, &message)) {
+        wxMessageBox(message, "Open Setup", wxOK | wxICON_ERROR, &w);
+        return false;
+    }
+    w.recentFiles.AddFileToHistory(file);
+    if (wxConfigBase* config = wxConfigBase::Get()) {
+        w.recentFiles.Save(*config);
+        config->Flush();
+    }
+    return true;
+}
+
+bool MenuCommands::saveSetup(bool askName)
+{
+    wxString file = w.document->fileName();
+    if (askName || file.empty()) {
+        wxFileDialog dialog(&w, "Save Setup", wxEmptyString,
+                            file.empty() ? wxString("Untitled.quon") : wxFileName(file).GetFullName(),
+                            setupWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (dialog.ShowModal() != wxID_OK || dialog.GetFilename().empty())
+            return false;
+        file = chosenFile(dialog);
+        if (wxFileName(file).GetExt().empty())
+            file += ".quon";
+    }
+    wxString reason;
+    if (!w.document->save(file, &reason)) {
+        wxMessageBox(wxString::Format("The setup could not be saved to \"%s\":\n%s", file, reason),
+                     "Save Setup", wxOK | wxICON_ERROR, &w);
+        return false;
+    }
+    w.recentFiles.AddFileToHistory(file);
+    if (wxConfigBase* config = wxConfigBase::Get()) {
+        w.recentFiles.Save(*config);
+        config->Flush();
+    }
+    return true;
 }
 
 void MenuCommands::setViewOption(bool& option, bool on)

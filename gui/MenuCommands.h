@@ -3,6 +3,8 @@
 #ifndef QUON_GUI_MENUCOMMANDS_H
 #define QUON_GUI_MENUCOMMANDS_H
 
+#include <wx/string.h>
+
 class MainWindow;
 
 class MenuCommands {
@@ -18,6 +20,17 @@ public:
     void about();
     // The beam path listing on standard output.
     void writeBpath();
+    // Setup files. Each command that would drop unsaved changes asks first.
+    void newSetup();
+    void openSetup();
+    void openRecent(int index);
+    bool openFile(const wxString& file);
+    // Asks for a name when there is none yet or `askName` says so.
+    bool saveSetup(bool askName);
+    // "Save changes to NAME?": true to go on (saved or not), false when the
+    // user cancels or the save failed.
+    bool confirmDiscard();
+
     // Switches a View option, stores the options and redraws both plots.
     void setViewOption(bool& option, bool on);
     // A command that does nothing yet says so on standard output.

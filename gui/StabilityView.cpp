@@ -383,3 +383,57 @@ void StabilityView::paint()
     if (w.StabilityDiagramBitmap)
         dc.DrawBitmap(*w.StabilityDiagramBitmap, 0, 0);
 }
+
+std::optional<Setup::Diagram> StabilityView::chosenAxes() const
+{
+    const int x = w.StabilityXChoice->GetSelection();
+    const int y = w.StabilityYChoice->GetSelection();
+    if (x == wxNOT_FOUND || y == wxNOT_FOUND || static_cast<std::size_t>(x) >= w.stabilityAxesX.size()
+        || static_cast<std::size_t>(y) >= w.stabilityAxesY.size())
+        return std::nullopt;
+    const Axis ax = w.stabilityAxesX[static_cast<std::size_t>(x)];
+    const Axis ay = w.stabilityAxesY[static_cast<std::size_t>(y)];
+    if (!axisParameter(w.Path, ax) || !axisParameter(w.Path, ay))
+        return std::nullopt;
+    auto axis = [this](const Axis& a, const wxSpinCtrl* range) {
+        MatrixGenerator* element = w.Path->getElement(static_cast<unsigned int>(a.elementId));
+        return Setup::Axis{element->getName(), element->getParameterName(a.parameterId),
+                           static_cast<double>(range->GetValue())};
+    };
+    return Setup::Diagram{axis(ax, w.StabilityXRange), axis(ay, w.StabilityYRange)};
+}
+
+void StabilityView::chooseAxes(const std::optional<Setup::Diagram>& axes)
+{
+    w.StabilityXChoice->SetSelection(wxNOT_FOUND);
+    w.StabilityYChoice->SetSelection(wxNOT_FOUND);
+    populateChoices();
+    if (!axes || !w.Path)
+        return;
+    auto find = [this](const std::vector<Axis>& list, const Setup::Axis& wanted) {
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            MatrixGenerator* e = w.Path->getElement(static_cast<unsigned int>(list[k].elementId));
+            if (e && e->getName() == wanted.element
+                && e->getParameterName(list[k].parameterId) == wanted.parameter)
+                return static_cast<int>(k);
+        }
+        return static_cast<int>(wxNOT_FOUND);
+    };
+    // The range controls hold whole numbers from 0 to 100.
+    auto width = [](double value) {
+        return value >= 0.0 && value <= 100.0 ? static_cast<int>(std::lround(value))
+                                              : value > 100.0 ? 100 : 0;
+    };
+    w.StabilityXRange->SetValue(width(axes->x.width));
+    w.StabilityYRange->SetValue(width(axes->y.width));
+    const int x = find(w.stabilityAxesX, axes->x);
+    if (x == wxNOT_FOUND)
+        return;
+    w.StabilityXChoice->SetSelection(x);
+    populateChoices();  // the x axis leaves the y list
+    const int y = find(w.stabilityAxesY, axes->y);
+    if (y == wxNOT_FOUND)
+        return;
+    w.StabilityYChoice->SetSelection(y);
+    populateChoices();
+}

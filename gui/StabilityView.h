@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gui/MainWindow.h"
+#include "lib/setup.h"
 
 class StabilityView {
 public:
@@ -31,6 +32,13 @@ public:
     // Moves the two parameters of the map to the clicked point; false when
     // the click is refused (no map, or axes that no longer name them).
     bool click(int x, int y);
+
+    // The two chosen axes with the widths of their ranges; none unless both
+    // are chosen and still name parameters of the path.
+    std::optional<Setup::Diagram> chosenAxes() const;
+    // Chooses these axes and widths, as the user would; none, or an axis the
+    // path does not have, leaves the choices empty.
+    void chooseAxes(const std::optional<Setup::Diagram>& axes);
 
     // The panel's paint: the bitmap, recomposed first when the panel
     // changed size.

@@ -19,5 +19,9 @@ bool Quon::OnInit()
                                         wxDefaultSize, wxDEFAULT_FRAME_STYLE);
     SetTopWindow(window);
     window->Show(true);
+    // "quon FILE" opens the file; one that cannot be read is reported and
+    // the window starts empty.
+    if (argc > 1)
+        window->openFile(argv[1]);
     return true;
 }

@@ -34,6 +34,16 @@ std::string formatFixed(double value)
     return std::string(buffer, result.ptr);
 }
 
+std::string formatShortest(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (result.ec != std::errc()) {
+        return std::string();
+    }
+    return std::string(buffer, result.ptr);
+}
+
 double parseLeadingNumber(const std::string& text)
 {
     const char* begin = text.c_str();

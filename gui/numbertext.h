@@ -15,6 +15,10 @@ namespace numbertext {
 // the point ("0.000000", "-12.500000", "inf", "nan").
 std::string formatFixed(double value);
 
+// The shortest text that reads back to the same double ("1.064", "1e-07",
+// "-0", "inf", "nan"): how a value from a file goes into a field.
+std::string formatShortest(double value);
+
 // The longest leading part of `text` that the C library's string-to-double
 // conversion accepts in the "C" locale (leading white space, optional sign,
 // digits with a decimal point, optional exponent; also inf, nan and hex

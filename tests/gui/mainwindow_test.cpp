@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -270,18 +271,25 @@ TEST_F(MainWindowFixture, ControlsHaveTheirStylesAndMinimumSizes)
 
 TEST_F(MainWindowFixture, MenuBarHoldsItsMenusWithTheirItemsInOrder)
 {
+    // An id of 0 stands for a submenu, whose id the toolkit chooses.
     struct Item {
         int id;
         const char* label;
         wxItemKind kind = wxITEM_NORMAL;
+        const char* accel = nullptr;
     };
     struct Menu {
         const char* title;
         std::vector<Item> items;
     };
     const std::vector<Menu> expected = {
-        {"File", {{510, "Save Plot Image ..."}, {511, "Save Plot Data ..."},
-                  {512, "Save Setup ..."}, {513, "Exit"}}},
+        {"File", {{500, "New", wxITEM_NORMAL, "Ctrl+N"},
+                  {501, "Open Setup ...", wxITEM_NORMAL, "Ctrl+O"},
+                  {0, "Open Recent"},
+                  {510, "Save Plot Image ..."}, {511, "Save Plot Data ..."},
+                  {512, "Save Setup ...", wxITEM_NORMAL, "Ctrl+S"},
+                  {514, "Save Setup As ...", wxITEM_NORMAL, "Ctrl+Shift+S"},
+                  {513, "Exit"}}},
         {"Edit", {{520, "Refresh Plots"}, {521, "Preferences ..."}}},
         {"View", {{550, "Show Legend", wxITEM_CHECK}, {551, "Mark Current Values", wxITEM_CHECK}}},
         {"Help", {{530, "Manual ..."}, {531, "What is this ..."}, {532, "About ..."}}},
@@ -300,11 +308,20 @@ TEST_F(MainWindowFixture, MenuBarHoldsItsMenusWithTheirItemsInOrder)
         for (const wxMenuItem* item : items) {
             const Item& want = expected[m].items[i++];
             SCOPED_TRACE(want.label);
-            EXPECT_EQ(item->GetId(), want.id);
-            EXPECT_EQ(text(item->GetItemLabel()), want.label);
+            if (want.id == 0)
+                EXPECT_TRUE(item->IsSubMenu());
+            else
+                EXPECT_EQ(item->GetId(), want.id);
+            EXPECT_EQ(text(item->GetItemLabelText()), want.label);
             EXPECT_EQ(item->GetKind(), want.kind);
             EXPECT_TRUE(item->GetHelp().empty());
-            EXPECT_EQ(item->GetAccel(), nullptr);
+            std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+            if (want.accel) {
+                ASSERT_NE(accel, nullptr);
+                EXPECT_EQ(text(accel->ToString()), want.accel);
+            } else {
+                EXPECT_EQ(accel, nullptr);
+            }
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "gui/BeamPlotView.h"
 #include "gui/ElementEditor.h"
 #include "gui/MainWindow.h"
+#include "gui/SetupDocument.h"
 #include "gui/StabilityView.h"
 
 #include <vector>
@@ -52,6 +53,11 @@ public:
 
     // What a Value cell read leniently says it was read as.
     static wxString valueTooltip(MainWindow& w, int row) { return w.elementEditor->valueTooltip(row); }
+
+    // The design the window shows, and its document's file.
+    static Setup snapshot(MainWindow& w) { return w.document->snapshot(); }
+    static wxString documentFile(MainWindow& w) { return w.document->fileName(); }
+    static wxFileHistory& recentFiles(MainWindow& w) { return w.recentFiles; }
 
     // The beam plot as the window would compose it now.
     static PlotScene beamPlotScene(MainWindow& w) { return w.beamPlotView->scene(); }

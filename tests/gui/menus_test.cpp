@@ -242,7 +242,7 @@ TEST_F(Menus, WriteBPathListsThePath)
 
 TEST_F(Menus, PlaceholdersOnlySayNotImplemented)
 {
-    for (int id : {510, 512, 521, 530, 531}) {
+    for (int id : {510, 521, 530, 531}) {
         testing::internal::CaptureStdout();
         EXPECT_TRUE(guitest::chooseMenuItem(window, id));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "Not implemented yet.\n") << id;

@@ -1,0 +1,150 @@
+#include "gui/SetupDocument.h"
+
+#include "gui/CavityView.h"
+#include "gui/ElementEditor.h"
+#include "gui/MainWindow.h"
+#include "gui/StabilityView.h"
+#include "gui/numbertext.h"
+#include "lib/beampath.h"
+#include "lib/propagation.h"
+#include "lib/setupfile.h"
+#include "lib/stability.h"
+
+#include <wx/filename.h>
+
+#include <string>
+
+const char* const SetupDocument::programTitle = "Quon - Gaussian Beam Propagation Calculator";
+
+namespace {
+
+std::string native(const wxString& file)
+{
+    const wxCharBuffer name = file.fn_str();
+    return std::string(name.data(), name.length());
+}
+
+}  // namespace
+
+SetupDocument::SetupDocument(MainWindow& window) : w(window) {}
+
+Setup SetupDocument::snapshot() const
+{
+    Setup setup = w.Path ? Setup::fromPath(*w.Path) : Setup();
+    setup.description = description;
+    double micrometres = 0.0;
+    const std::string typed(w.WavelengthText->GetValue().utf8_str());
+    // A field that is not a number is kept as not-a-number: the file says
+    // that the wavelength was not valid rather than invent one.
+    setup.wavelength = numbertext::parseWholeNumber(typed, micrometres)
+                           ? micrometres
+                           : std::numeric_limits<double>::quiet_NaN();
+    setup.initialBeam = w.cavityView->typedInitialBeam();
+    setup.diagram = w.stabilityView->chosenAxes();
+    return setup;
+}
+
+bool SetupDocument::apply(const Setup& setup, wxString* message)
+{
+    std::string why;
+    std::unique_ptr<BeamPath> path = setup.toPath(&why);
+    if (!path) {
+        if (message)
+            *message = wxString::FromUTF8(why.c_str());
+        return false;
+    }
+    // Nothing may point into the old path once it is gone.
+    w.CurrentMatrix = nullptr;
+    w.stabilityView->dropMap();
+    delete w.Path;
+    w.Path = path.release();
+    if (w.BeamPropagation)
+        w.BeamPropagation->setBeamPath(w.Path);
+    description = setup.description;
+
+    w.cavityView->showConfiguration(setup.configuration);
+    w.WavelengthText->ChangeValue(
+        wxString::FromAscii(numbertext::formatShortest(setup.wavelength).c_str()));
+    w.cavityView->showTypedInitialBeam(setup.initialBeam);
+    w.elementEditor->refreshList();
+    w.elementEditor->fillTable();
+    w.stabilityView->chooseAxes(setup.diagram);
+    w.testStability();
+    return true;
+}
+
+void SetupDocument::newDesign()
+{
+    Setup empty;
+    apply(empty, nullptr);
+    file.clear();
+    markSaved();
+}
+
+bool SetupDocument::open(const wxString& name, wxString* message)
+{
+    const SetupFile::ReadResult read = SetupFile::read(native(name));
+    if (!read) {
+        if (message)
+            *message = wxString::FromUTF8(read.message.c_str());
+        return false;
+    }
+    wxString why;
+    if (!apply(*read.setup, &why)) {
+        if (message)
+            *message = name + ": " + why;
+        return false;
+    }
+    file = name;
+    markSaved();
+    return true;
+}
+
+bool SetupDocument::save(const wxString& name, wxString* reason)
+{
+    std::string why;
+    const Setup current = snapshot();
+    if (!SetupFile::save(current, native(name), &why)) {
+        if (reason)
+            *reason = wxString(why.c_str(), *wxConvCurrent);
+        return false;
+    }
+    file = name;
+    saved = current;
+    changed = false;
+    w.SetTitle(title());
+    return true;
+}
+
+void SetupDocument::markSaved()
+{
+    saved = snapshot();
+    changed = false;
+    w.SetTitle(title());
+}
+
+bool SetupDocument::modified() const
+{
+    return changed;
+}
+
+void SetupDocument::noteChange()
+{
+    const bool now = snapshot() != saved;
+    if (now == changed)
+        return;
+    changed = now;
+    w.SetTitle(title());
+}
+
+wxString SetupDocument::displayName() const
+{
+    return file.empty() ? wxString("Untitled") : wxFileName(file).GetFullName();
+}
+
+wxString SetupDocument::title() const
+{
+    if (file.empty())
+        return programTitle;
+    return (changed ? "*" : "") + displayName() + " - " + programTitle;
+}

@@ -1,0 +1,57 @@
+// The design in the window as a document: turning what the window shows into
+// a Setup and back, the file it was opened from or saved to, and whether it
+// has changed since.
+//
+// Works on the window's Path, its cavity fields, the diagram's axes and
+// ranges, and the title.
+#ifndef QUON_GUI_SETUPDOCUMENT_H
+#define QUON_GUI_SETUPDOCUMENT_H
+
+#include <wx/wx.h>
+
+#include "lib/setup.h"
+
+class MainWindow;
+
+class SetupDocument {
+public:
+    // The title while no file is open.
+    static const char* const programTitle;
+
+    explicit SetupDocument(MainWindow& window);
+
+    // What the window shows, as a design.
+    Setup snapshot() const;
+    // Shows `setup` in the window as typing it would; false, with the
+    // window left as it was, when the design cannot be built.
+    bool apply(const Setup& setup, wxString* message);
+
+    // The empty design the window starts with; no file.
+    void newDesign();
+    // Reads `file` and shows it; false, with the window left as it was and
+    // the reader's message, when it cannot be read.
+    bool open(const wxString& file, wxString* message);
+    // Writes the design to `file`, which becomes the document's file; false,
+    // with the old file left whole and the system's reason, on failure.
+    bool save(const wxString& file, wxString* reason);
+
+    // Takes the current design as the unsaved state to compare with.
+    void markSaved();
+    bool modified() const;
+    // Called after every change: the title follows the state.
+    void noteChange();
+
+    const wxString& fileName() const { return file; }
+    wxString title() const;
+    // "NAME.quon", or "Untitled" while there is no file.
+    wxString displayName() const;
+
+private:
+    MainWindow& w;
+    wxString file;
+    std::string description;
+    Setup saved;
+    bool changed = false;
+};
+
+#endif  // QUON_GUI_SETUPDOCUMENT_H

@@ -1,0 +1,157 @@
+// Setup files in the window: saving and opening give back the design as it
+// was, the title names the file and marks unsaved changes, a command that
+// would drop changes asks first, a file that cannot be read changes nothing,
+// and recent files are offered again.
+#include "tests/gui/diagramsupport.h"
+#include "tests/gui/harness.h"
+#include "tests/gui/mainwindowtestaccess.h"
+
+#include "gui/MainWindow.h"
+#include "gui/SetupDocument.h"
+#include "lib/setupfile.h"
+
+#include <gtest/gtest.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using Access = MainWindowTestAccess;
+const wxString programTitle = "Quon - Gaussian Beam Propagation Calculator";
+
+std::string readText(const wxString& file)
+{
+    std::ifstream in(std::string(file.fn_str()), std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+class SetupFiles : public DiagramFixture {
+protected:
+    void SetUp() override
+    {
+        DiagramFixture::SetUp();
+        folder = wxFileName::CreateTempFileName("quon-setupfiles");
+        wxRemoveFile(folder);
+        wxMkdir(folder);
+    }
+
+    void TearDown() override
+    {
+        wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+        DiagramFixture::TearDown();
+    }
+
+    wxString file(const wxString& name) const { return folder + "/" + name; }
+
+    // A folded linear cavity at 1.064 um with a diagram's axes chosen.
+    void design()
+    {
+        buildCavity();
+        window->WavelengthText->SetValue("1.064");
+        refresh();
+        window->StabilityXRange->SetValue(20);
+        ASSERT_TRUE(pickX("d1 -> d"));
+        ASSERT_TRUE(pickY("M2 -> ROC"));
+    }
+
+    wxString folder;
+};
+
+}  // namespace
+
+TEST_F(SetupFiles, SavingAndOpeningGiveBackTheDesignAndTheTitleFollows)
+{
+    design();
+    const ::Setup before = Access::snapshot(*window);
+    EXPECT_EQ(window->GetTitle(), programTitle) << "no file yet";
+
+    const wxString saved = file("folded.quon");
+    wxTEST_DIALOG(ASSERT_TRUE(guitest::chooseMenuItem(window, MainWindow::saveSetupAsId)),
+                  wxExpectModal<wxFileDialog>(saved));
+    EXPECT_EQ(window->GetTitle(), "folded.quon - " + programTitle);
+    const std::string text = readText(saved);
+    EXPECT_EQ(text, SetupFile::write(before));
+
+    // A change marks the title; New asks, and "Don't Save" drops it.
+    window->WavelengthText->SetValue("0.8");
+    EXPECT_EQ(window->GetTitle(), "*folded.quon - " + programTitle);
+    wxTEST_DIALOG(ASSERT_TRUE(guitest::chooseMenuItem(window, MainWindow::newSetupId)),
+                  wxExpectModal<wxMessageDialog>(wxID_NO).Describe("Save changes?"));
+    EXPECT_EQ(window->GetTitle(), programTitle);
+    EXPECT_EQ(path().getElements(), 0);
+    EXPECT_EQ(window->elementList->GetCount(), 0u);
+
+    wxTEST_DIALOG(ASSERT_TRUE(guitest::chooseMenuItem(window, MainWindow::openSetupId)),
+                  wxExpectModal<wxFileDialog>(saved));
+    EXPECT_EQ(window->GetTitle(), "folded.quon - " + programTitle);
+    EXPECT_TRUE(Access::snapshot(*window) == before) << "the design as it was saved";
+    EXPECT_EQ(window->WavelengthText->GetValue(), "1.064");
+    EXPECT_EQ(window->StabilityXChoice->GetStringSelection(), "d1 -> d");
+    EXPECT_EQ(window->StabilityYChoice->GetStringSelection(), "M2 -> ROC");
+    EXPECT_EQ(window->StabilityXRange->GetValue(), 20);
+
+    // Saved again under its name: the same text.
+    ASSERT_TRUE(guitest::chooseMenuItem(window, 512));
+    EXPECT_EQ(readText(saved), text);
+    ASSERT_GE(Access::recentFiles(*window).GetCount(), 1u);
+    EXPECT_EQ(Access::recentFiles(*window).GetHistoryFile(0), saved);
+}
+
+TEST_F(SetupFiles, CancellingTheQuestionKeepsEverything)
+{
+    design();
+    const ::Setup before = Access::snapshot(*window);
+    wxTEST_DIALOG(ASSERT_TRUE(guitest::chooseMenuItem(window, MainWindow::newSetupId)),
+                  wxExpectModal<wxMessageDialog>(wxID_CANCEL).Describe("Save changes?"));
+    EXPECT_TRUE(Access::snapshot(*window) == before);
+    EXPECT_EQ(path().getElements(), 3);
+
+    // Closing asks too, and Cancel keeps the window.
+    wxTEST_DIALOG(window->Close(), wxExpectModal<wxMessageDialog>(wxID_CANCEL).Describe("Save changes?"));
+    guitest::processPending();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->IsShown());
+
+    // "Don't Save" lets the window go without a question left behind.
+    wxTEST_DIALOG(ASSERT_TRUE(guitest::chooseMenuItem(window, MainWindow::newSetupId)),
+                  wxExpectModal<wxMessageDialog>(wxID_NO).Describe("Save changes?"));
+}
+
+TEST_F(SetupFiles, AFileThatCannotBeReadIsReportedAndChangesNothing)
+{
+    design();
+    // Saved first, so that opening asks nothing.
+    wxTEST_DIALOG(ASSERT_TRUE(guitest::chooseMenuItem(window, MainWindow::saveSetupAsId)),
+                  wxExpectModal<wxFileDialog>(file("good.quon")));
+    const ::Setup before = Access::snapshot(*window);
+    struct Case {
+        const char* name;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"notjson.quon", "{ \"quon_setup\": 1, "},
+        {"unknownkind.quon",
+         "{ \"quon_setup\": 1, \"configuration\": \"linear\", \"wavelength_um\": 1,"
+         " \"elements\": [ { \"kind\": \"Mirror Ball\", \"parameters\": {} } ] }"},
+        {"missing.quon", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.content) {
+            std::ofstream out(std::string(file(c.name).fn_str()));
+            out << c.content;
+        }
+        wxTEST_DIALOG(EXPECT_FALSE(window->openFile(file(c.name))),
+                      wxExpectModal<wxMessageDialog>(wxID_OK).Describe("the reader's message"));
+        EXPECT_TRUE(Access::snapshot(*window) == before);
+        EXPECT_EQ(window->GetTitle(), "good.quon - " + programTitle);
+    }
+}
