@@ -2,6 +2,7 @@
 
 #include "gui/BeamPlotView.h"
 #include "gui/CavityView.h"
+#include "gui/ExampleShelf.h"
 #include "gui/ElementEditor.h"
 #include "gui/MenuCommands.h"
 #include "gui/SetupDocument.h"
@@ -54,6 +55,9 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
     EVT_MENU(MainWindow::openSetupId, MainWindow::openSetup)
     EVT_MENU(MainWindow::saveSetupAsId, MainWindow::saveSetupAs)
     EVT_MENU_RANGE(wxID_FILE1, wxID_FILE9, MainWindow::openRecent)
+    EVT_MENU_RANGE(MainWindow::firstExampleId,
+                   MainWindow::firstExampleId + MainWindow::maxExamples - 1, MainWindow::openExample)
+    EVT_DROP_FILES(MainWindow::filesDropped)
     EVT_CLOSE(MainWindow::closeRequested)
     EVT_MENU(MainWindow::viewLegendId, MainWindow::showLegend)
     EVT_MENU(MainWindow::viewCurrentValuesId, MainWindow::markCurrentValues)
@@ -80,6 +84,11 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     fileMenu->Append(openSetupId, "Open Setup ...\tCtrl+O");
     recentMenu = new wxMenu();
     fileMenu->AppendSubMenu(recentMenu, "Open Recent");
+    wxMenu* exampleMenu = new wxMenu();
+    examples = ExampleShelf::files();
+    for (std::size_t k = 0; k < examples.size() && k < maxExamples; ++k)
+        exampleMenu->Append(firstExampleId + static_cast<int>(k), ExampleShelf::title(examples[k]));
+    fileMenu->AppendSubMenu(exampleMenu, "Open Example");
     fileMenu->Append(510, "Save Plot Image ...", wxEmptyString, wxITEM_NORMAL);
     fileMenu->Append(511, "Save Plot Data ...", wxEmptyString, wxITEM_NORMAL);
     fileMenu->Append(512, "Save Setup ...\tCtrl+S", wxEmptyString, wxITEM_NORMAL);
@@ -173,6 +182,7 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     set_properties();
     do_layout();
     fitToScreen();
+    DragAcceptFiles(true);
 
     // 0.001 mm is the 1 micrometre that WavelengthText shows.
     Q::setDefaultLambda(0.001);
@@ -525,6 +535,19 @@ void MainWindow::saveSetup(wxCommandEvent& /*event*/) { menuCommands->saveSetup(
 void MainWindow::saveSetupAs(wxCommandEvent& /*event*/) { menuCommands->saveSetup(true); }
 void MainWindow::newSetup(wxCommandEvent& /*event*/) { menuCommands->newSetup(); }
 void MainWindow::openSetup(wxCommandEvent& /*event*/) { menuCommands->openSetup(); }
+
+void MainWindow::openExample(wxCommandEvent& event)
+{
+    const std::size_t k = static_cast<std::size_t>(event.GetId() - firstExampleId);
+    if (k < examples.size())
+        menuCommands->openExample(examples[k]);
+}
+
+void MainWindow::filesDropped(wxDropFilesEvent& event)
+{
+    if (event.GetNumberOfFiles() > 0)
+        menuCommands->openDropped(event.GetFiles()[0]);
+}
 
 void MainWindow::openRecent(wxCommandEvent& event)
 {

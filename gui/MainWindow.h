@@ -93,6 +93,7 @@ private:
     std::unique_ptr<SetupDocument> document;
     wxFileHistory recentFiles;
     wxMenu* recentMenu = nullptr;
+    wxArrayString examples;  // the files behind "Open Example", in menu order
     ViewOptions viewOptions;
 
     // Model. Every pointer except CurrentMatrix owns its object and is null
@@ -198,6 +199,11 @@ public:
     virtual void openSetup(wxCommandEvent& event);
     virtual void saveSetupAs(wxCommandEvent& event);
     virtual void openRecent(wxCommandEvent& event);
+    static constexpr int firstExampleId = 570;
+    static constexpr int maxExamples = 30;
+    virtual void openExample(wxCommandEvent& event);
+    // A setup file dropped onto the window opens as "Open Setup ..." would.
+    virtual void filesDropped(wxDropFilesEvent& event);
     // New, Open and closing ask first whether to save unsaved changes.
     virtual void closeRequested(wxCloseEvent& event);
     // Opens a setup file as "Open Setup ..." does; false, with the reason

@@ -131,6 +131,21 @@ bool MenuCommands::openFile(const wxString& file)
     return true;
 }
 
+void MenuCommands::openExample(const wxString& file)
+{
+    if (!confirmDiscard())
+        return;
+    wxString message;
+    if (!w.document->openAsNew(file, &message))
+        wxMessageBox(message, "Open Example", wxOK | wxICON_ERROR, &w);
+}
+
+void MenuCommands::openDropped(const wxString& file)
+{
+    if (confirmDiscard())
+        openFile(file);
+}
+
 bool MenuCommands::saveSetup(bool askName)
 {
     wxString file = w.document->fileName();

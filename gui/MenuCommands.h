@@ -25,6 +25,10 @@ public:
     void openSetup();
     void openRecent(int index);
     bool openFile(const wxString& file);
+    // An example opens as a new, unnamed design: saving it asks for a name,
+    // so the shipped file is never overwritten.
+    void openExample(const wxString& file);
+    void openDropped(const wxString& file);
     // Asks for a name when there is none yet or `askName` says so.
     bool saveSetup(bool askName);
     // "Save changes to NAME?": true to go on (saved or not), false when the

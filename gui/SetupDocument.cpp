@@ -100,6 +100,15 @@ bool SetupDocument::open(const wxString& name, wxString* message)
     return true;
 }
 
+bool SetupDocument::openAsNew(const wxString& name, wxString* message)
+{
+    if (!open(name, message))
+        return false;
+    file.clear();
+    markSaved();
+    return true;
+}
+
 bool SetupDocument::save(const wxString& name, wxString* reason)
 {
     std::string why;

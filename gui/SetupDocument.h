@@ -31,6 +31,8 @@ public:
     // Reads `file` and shows it; false, with the window left as it was and
     // the reader's message, when it cannot be read.
     bool open(const wxString& file, wxString* message);
+    // Shows the design of `file` as a new one without a file of its own.
+    bool openAsNew(const wxString& file, wxString* message);
     // Writes the design to `file`, which becomes the document's file; false,
     // with the old file left whole and the system's reason, on failure.
     bool save(const wxString& file, wxString* reason);

@@ -286,6 +286,7 @@ TEST_F(MainWindowFixture, MenuBarHoldsItsMenusWithTheirItemsInOrder)
         {"File", {{500, "New", wxITEM_NORMAL, "Ctrl+N"},
                   {501, "Open Setup ...", wxITEM_NORMAL, "Ctrl+O"},
                   {0, "Open Recent"},
+                  {0, "Open Example"},
                   {510, "Save Plot Image ..."}, {511, "Save Plot Data ..."},
                   {512, "Save Setup ...", wxITEM_NORMAL, "Ctrl+S"},
                   {514, "Save Setup As ...", wxITEM_NORMAL, "Ctrl+Shift+S"},

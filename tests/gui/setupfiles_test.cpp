@@ -155,3 +155,33 @@ TEST_F(SetupFiles, AFileThatCannotBeReadIsReportedAndChangesNothing)
         EXPECT_EQ(window->GetTitle(), "good.quon - " + programTitle);
     }
 }
+
+TEST_F(SetupFiles, ExamplesOpenAsNewDesignsAndADroppedFileOpens)
+{
+    // Every shipped example is offered and opens as an unnamed design, so
+    // that saving it never overwrites the shipped file.
+    wxMenu* fileMenu = window->GetMenuBar()->GetMenu(0);
+    wxMenuItem* examples = nullptr;
+    for (wxMenuItem* item : fileMenu->GetMenuItems())
+        if (item->GetItemLabelText() == "Open Example")
+            examples = item;
+    ASSERT_NE(examples, nullptr);
+    ASSERT_TRUE(examples->IsSubMenu());
+    const wxMenuItemList& offered = examples->GetSubMenu()->GetMenuItems();
+    EXPECT_GE(offered.GetCount(), 5u);
+    for (const wxMenuItem* item : offered) {
+        SCOPED_TRACE(std::string(item->GetItemLabelText().utf8_str()));
+        ASSERT_TRUE(guitest::chooseMenuItem(window, item->GetId()));
+        EXPECT_GT(path().getElements(), 0);
+        EXPECT_EQ(window->GetTitle(), programTitle);
+        EXPECT_TRUE(Access::documentFile(*window).empty());
+    }
+
+    // A dropped setup file opens with its name.
+    const wxString dropped = file("dropped.quon");
+    ASSERT_TRUE(SetupFile::save(Access::snapshot(*window), std::string(dropped.fn_str())));
+    // The event owns its list of names and deletes it.
+    wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, new wxString[1]{dropped});
+    window->GetEventHandler()->ProcessEvent(drop);
+    EXPECT_EQ(window->GetTitle(), "dropped.quon - " + programTitle);
+}
