@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 #include <wx/evtloop.h>
+#include <wx/filename.h>
 #include <wx/wx.h>
 
 #include <algorithm>
@@ -76,6 +77,9 @@ inline int run(int argc, char** argv, const char* name, std::streambuf* traceSin
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
+    // The windows measured here edit designs: their recovery copies must
+    // not land among the user's own.
+    wxSetEnv("QUON_DATA_DIR", wxFileName::GetTempDir() + "/quon-bench-data");
     wxApp::SetInstance(new App());
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         std::cerr << name << ": the toolkit could not start (is there a display?)\n";

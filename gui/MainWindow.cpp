@@ -5,6 +5,7 @@
 #include "gui/ExampleShelf.h"
 #include "gui/ElementEditor.h"
 #include "gui/MenuCommands.h"
+#include "gui/RecoveryCopy.h"
 #include "gui/SetupDocument.h"
 #include "gui/StabilityView.h"
 #include "gui/screenfit.h"
@@ -183,6 +184,8 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     do_layout();
     fitToScreen();
     DragAcceptFiles(true);
+    recoveryTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, &MainWindow::recoveryDue, this, recoveryTimer.GetId());
 
     // 0.001 mm is the 1 micrometre that WavelengthText shows.
     Q::setDefaultLambda(0.001);
@@ -215,6 +218,7 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
 
 MainWindow::~MainWindow()
 {
+    recoveryTimer.Stop();
     // A control destroyed with the frame may still raise an event; its
     // handler must find the model and the views alive.
     DestroyChildren();
@@ -422,6 +426,8 @@ void MainWindow::plotBeam()
     }
     rePlotBeam();
     document->noteChange();
+    if (document->modified() && !recoveryTimer.IsRunning())
+        recoveryTimer.StartOnce(30000);
 }
 
 void MainWindow::rePlotBeam()
@@ -445,9 +451,14 @@ void MainWindow::addElement(wxCommandEvent& /*event*/)
 {
     elementEditor->addElement();
     testStability();
+    keepRecoveryCopy();
 }
 
-void MainWindow::removeElement(wxCommandEvent& /*event*/) { elementEditor->removeElement(); }
+void MainWindow::removeElement(wxCommandEvent& /*event*/)
+{
+    elementEditor->removeElement();
+    keepRecoveryCopy();
+}
 void MainWindow::elementSelected(wxCommandEvent& /*event*/) { elementEditor->elementSelected(); }
 void MainWindow::elementUp(wxCommandEvent& /*event*/) { elementEditor->moveElement(-1); }
 void MainWindow::elementDown(wxCommandEvent& /*event*/) { elementEditor->moveElement(+1); }
@@ -562,7 +573,20 @@ void MainWindow::closeRequested(wxCloseEvent& event)
         event.Veto();
         return;
     }
+    // A normal end: nothing to recover next time.
+    recoveryTimer.Stop();
+    RecoveryCopy::remove();
     event.Skip();
+}
+
+bool MainWindow::restoreRecovery(const wxString& file) { return document->restore(file); }
+
+void MainWindow::recoveryDue(wxTimerEvent& /*event*/) { keepRecoveryCopy(); }
+
+void MainWindow::keepRecoveryCopy()
+{
+    if (document->modified())
+        RecoveryCopy::write(document->snapshot());
 }
 
 // Closing goes through the same close request as the frame's close box, so

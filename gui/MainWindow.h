@@ -7,6 +7,7 @@
 #include <wx/wx.h>
 #include <wx/grid.h>
 #include <wx/filehistory.h>
+#include <wx/timer.h>
 #include <wx/spinctrl.h>
 
 #include "gui/ViewOptions.h"
@@ -94,6 +95,11 @@ private:
     wxFileHistory recentFiles;
     wxMenu* recentMenu = nullptr;
     wxArrayString examples;  // the files behind "Open Example", in menu order
+    // Keeps the recovery copy at most 30 s behind the unsaved changes.
+    wxTimer recoveryTimer;
+    void recoveryDue(wxTimerEvent& event);
+    // Writes the recovery copy now when there are unsaved changes.
+    void keepRecoveryCopy();
     ViewOptions viewOptions;
 
     // Model. Every pointer except CurrentMatrix owns its object and is null
@@ -209,6 +215,10 @@ public:
     // Opens a setup file as "Open Setup ..." does; false, with the reason
     // shown, when it cannot be read.
     bool openFile(const wxString& file);
+
+    // Shows the design of a recovery copy as unsaved changes of a new
+    // design; false when the copy cannot be read.
+    bool restoreRecovery(const wxString& file);
 
     // The View menu's overlays, remembered across runs.
     static constexpr int viewLegendId = 550;

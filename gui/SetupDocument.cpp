@@ -109,6 +109,20 @@ bool SetupDocument::openAsNew(const wxString& name, wxString* message)
     return true;
 }
 
+bool SetupDocument::restore(const wxString& name)
+{
+    Setup empty;
+    if (!open(name, nullptr))
+        return false;
+    file.clear();
+    // Compared with the empty design the window starts with, so that the
+    // restored design counts as unsaved until the user saves it.
+    saved = empty;
+    changed = snapshot() != saved;
+    w.SetTitle(title());
+    return true;
+}
+
 bool SetupDocument::save(const wxString& name, wxString* reason)
 {
     std::string why;

@@ -33,6 +33,8 @@ public:
     bool open(const wxString& file, wxString* message);
     // Shows the design of `file` as a new one without a file of its own.
     bool openAsNew(const wxString& file, wxString* message);
+    // Shows the design of `file` as unsaved changes of a new design.
+    bool restore(const wxString& file);
     // Writes the design to `file`, which becomes the document's file; false,
     // with the old file left whole and the system's reason, on failure.
     bool save(const wxString& file, wxString* reason);

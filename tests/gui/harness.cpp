@@ -201,10 +201,16 @@ int main(int argc, char** argv)
             delete wxConfigBase::Set(new wxFileConfig("Quon", wxEmptyString, configFile,
                                                       wxEmptyString, wxCONFIG_USE_LOCAL_FILE));
 
+            // Recovery copies, too, go to a folder of this run only.
+            const wxString dataDir = wxFileName::CreateTempFileName("quon-guitest-data");
+            wxRemoveFile(dataDir);
+            wxSetEnv("QUON_DATA_DIR", dataDir);
+
             result = RUN_ALL_TESTS();
 
             delete wxConfigBase::Set(nullptr);
             wxRemoveFile(configFile);
+            wxFileName::Rmdir(dataDir, wxPATH_RMDIR_RECURSIVE);
 
             destroyRemainingWindows();
             guard.Unregister();
