@@ -74,6 +74,16 @@ wxString chosenFile(const wxFileDialog& dialog)
 
 }  // namespace
 
+// A file opened or saved heads "Open Recent", in this run and the next.
+void MenuCommands::rememberFile(const wxString& file)
+{
+    w.recentFiles.AddFileToHistory(file);
+    if (wxConfigBase* config = wxConfigBase::Get()) {
+        w.recentFiles.Save(*config);
+        config->Flush();
+    }
+}
+
 bool MenuCommands::confirmDiscard()
 {
     if (!w.document->modified())
@@ -123,11 +133,7 @@ bool MenuCommands::openFile(const wxString& file)
         wxMessageBox(message, "Open Setup", wxOK | wxICON_ERROR, &w);
         return false;
     }
-    w.recentFiles.AddFileToHistory(file);
-    if (wxConfigBase* config = wxConfigBase::Get()) {
-        w.recentFiles.Save(*config);
-        config->Flush();
-    }
+    rememberFile(file);
     return true;
 }
 
@@ -165,11 +171,7 @@ bool MenuCommands::saveSetup(bool askName)
                      "Save Setup", wxOK | wxICON_ERROR, &w);
         return false;
     }
-    w.recentFiles.AddFileToHistory(file);
-    if (wxConfigBase* config = wxConfigBase::Get()) {
-        w.recentFiles.Save(*config);
-        config->Flush();
-    }
+    rememberFile(file);
     return true;
 }
 

@@ -42,6 +42,8 @@ public:
 
 private:
     MainWindow& w;
+
+    void rememberFile(const wxString& file);
 };
 
 #endif  // QUON_GUI_MENUCOMMANDS_H
