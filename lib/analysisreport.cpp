@@ -1,0 +1,129 @@
+#include "lib/analysisreport.h"
+
+#include <cmath>
+#include <memory>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const char* configurationWord(BeamPath::configuration c)
+{
+    // The words of the setup files, so a report reads like the file it
+    // came from.
+    switch (c) {
+    case BeamPath::open: return "open";
+    case BeamPath::ring: return "ring";
+    default: return "linear";
+    }
+}
+
+// w and R of one beam parameter as the window shows them. Q reports a plane
+// wavefront (Re q = 0) by the sentinel R = -1, which the document writes as
+// the radius it stands for, "inf"; w keeps Q's sentinels (-1, -2) for a
+// parameter without a real radius, as every front end shows them.
+Json beam(const std::optional<Q>& q)
+{
+    if (!q)
+        return nullptr;
+    Json b = Json::object();
+    b["w_mm"] = AnalysisReport::number(q->w());
+    b["R_mm"] = q->Real() == 0.0 ? Json("inf") : AnalysisReport::number(q->R());
+    return b;
+}
+
+Json waist(const std::optional<BeamAnalysis::Waist>& w)
+{
+    if (!w)
+        return nullptr;
+    Json j = Json::object();
+    j["z_mm"] = AnalysisReport::number(w->z);
+    j["w_mm"] = AnalysisReport::number(w->w);
+    j["rayleigh_range_mm"] = AnalysisReport::number(w->rayleighRange);
+    return j;
+}
+
+Json plane(const BeamAnalysis::Plane& p, bool open)
+{
+    const GaussMatrix& m = p.matrix;
+    Json j = Json::object();
+    j["matrix"] = Json::array({Json::array({AnalysisReport::number(m.A), AnalysisReport::number(m.B)}),
+                               Json::array({AnalysisReport::number(m.C), AnalysisReport::number(m.D)})});
+    j["half_trace"] = AnalysisReport::number(p.halfTrace);
+    j["stable"] = p.stable;
+    j["beam"] = beam(p.q);
+    j["gouy_deg"] = !open && p.gouyDeg ? AnalysisReport::number(*p.gouyDeg) : Json(nullptr);
+    return j;
+}
+
+} // namespace
+
+std::optional<BeamAnalysis> AnalysisReport::analyse(const Setup& setup, std::string* message)
+{
+    std::string why;
+    std::unique_ptr<BeamPath> path = setup.toPath(&why);
+    if (!path) {
+        if (message)
+            *message = why;
+        return std::nullopt;
+    }
+    if (!(setup.wavelength > 0.0) || !std::isfinite(setup.wavelength)) {
+        if (message)
+            *message = "the wavelength must be a positive number of micrometres, not "
+                       + number(setup.wavelength).dump();
+        return std::nullopt;
+    }
+    // Typed in micrometres, held in millimetres: the factor the window uses,
+    // so the wavelength has the same bits.
+    const double lambda = setup.wavelength * 0.001;
+    Q::setDefaultLambda(lambda);
+    if (setup.configuration == BeamPath::open && setup.initialBeam) {
+        // Q() takes the default wavelength just set, as the window's fields do.
+        Q qx;
+        Q qy;
+        qx.setRw(setup.initialBeam->x.R, setup.initialBeam->x.w);
+        qy.setRw(setup.initialBeam->y.R, setup.initialBeam->y.w);
+        return BeamAnalysis::analyse(*path, lambda, qx, qy);
+    }
+    return BeamAnalysis::analyse(*path, lambda);
+}
+
+Json AnalysisReport::number(double value)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value > 0 ? "inf" : "-inf";
+    return value;
+}
+
+Json AnalysisReport::toJson(const Setup& setup, const BeamAnalysis& analysis)
+{
+    const bool open = analysis.configuration == BeamPath::open;
+    Json doc = Json::object();
+    doc["configuration"] = configurationWord(analysis.configuration);
+    doc["wavelength_um"] = number(setup.wavelength);
+    doc["cavity_length_mm"] = number(analysis.cavityLength);
+    doc["path_length_mm"] = number(analysis.pathLength);
+    doc["degenerate"] = analysis.degenerate;
+    doc["planes"]["x"] = plane(analysis.x, open);
+    doc["planes"]["y"] = plane(analysis.y, open);
+    Json elements = Json::array();
+    for (const BeamAnalysis::Element& e : analysis.elements) {
+        Json j = Json::object();
+        j["index"] = e.index;
+        j["name"] = e.name;
+        j["kind"] = e.kind;
+        j["z_mm"] = number(e.z);
+        j["length_mm"] = number(e.length);
+        j["beam_in"]["x"] = beam(e.qIn[0]);
+        j["beam_in"]["y"] = beam(e.qIn[1]);
+        j["beam_out"]["x"] = beam(e.qOut[0]);
+        j["beam_out"]["y"] = beam(e.qOut[1]);
+        j["waists"]["x"] = waist(e.waist[0]);
+        j["waists"]["y"] = waist(e.waist[1]);
+        elements.push_back(std::move(j));
+    }
+    doc["elements"] = std::move(elements);
+    return doc;
+}

@@ -1,0 +1,48 @@
+// The one analysis of a design that every front end without a window shows
+// (quon-cli, the Python module): the design becomes a beam path exactly as
+// the window builds it, is analysed by BeamAnalysis at the design's
+// wavelength, and is written out as one JSON document.
+//
+// Units as in the window: the wavelength in micrometres in the setup and the
+// document, lengths, radii and positions in millimetres, phases in degrees.
+#ifndef QUON_LIB_ANALYSISREPORT_H
+#define QUON_LIB_ANALYSISREPORT_H
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "lib/beamanalysis.h"
+#include "lib/setup.h"
+
+class AnalysisReport {
+public:
+    // Setup -> path (Setup::toPath) -> BeamAnalysis::analyse at the setup's
+    // wavelength (um, taken to mm as the window does). An open path starts
+    // with the setup's initial beam, each plane's q formed by Q::setRw(R, w)
+    // at that wavelength, as the window forms it from its fields; without an
+    // initial beam an open path has no beam. None, with one line in
+    // 'message', when the setup cannot become a path or its wavelength is not
+    // a positive finite number. Sets Q's process-wide default wavelength, as
+    // BeamAnalysis::analyse does: not for concurrent use.
+    static std::optional<BeamAnalysis> analyse(const Setup& setup, std::string* message = nullptr);
+
+    // The document of `quon-cli report --json`: configuration, wavelength_um,
+    // cavity_length_mm, path_length_mm, degenerate, planes.{x,y}.{matrix,
+    // half_trace, stable, beam, gouy_deg} and per element index, name, kind,
+    // z_mm, length_mm, beam_in, beam_out and waists. Numbers are JSON numbers
+    // of the very doubles the analysis holds; non-finite ones are the strings
+    // "inf", "-inf" and "nan", as in setup files; absent beams, phases and
+    // waists are null. A beam's R_mm is "inf" for a plane wavefront (where
+    // Q::R() answers its sentinel -1); w_mm is Q::w(), sentinels -1 and -2
+    // included. 'setup' names the configuration and the
+    // wavelength and must be the one 'analysis' was made from.
+    static nlohmann::ordered_json toJson(const Setup& setup, const BeamAnalysis& analysis);
+
+    // How the document writes one number: the double itself, or "inf",
+    // "-inf", "nan".
+    static nlohmann::ordered_json number(double value);
+};
+
+#endif // QUON_LIB_ANALYSISREPORT_H

@@ -1,0 +1,300 @@
+#include "lib/sweep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <thread>
+
+#include "lib/beampath.h"
+#include "lib/gaussmatrix.h"
+#include "lib/matrixgenerator.h"
+#include "lib/roundtrip.h"
+
+namespace {
+
+// The values a batch holds: several of AVX's four-double registers, so that
+// every product of a batch is a few independent vector instructions whose
+// latencies overlap, and the whole batch stays in registers and L1.
+constexpr std::size_t kBatch = 16;
+// A thread is only worth starting for this many values.
+constexpr std::size_t kMinValuesPerThread = 4096;
+// The system's rounded pi, as Q::w() and Q::setRw() use it.
+constexpr double kPi = 3.14;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Beam radius of q = a + ib at the wavelength lambda (mm) in a medium of
+// index 1: Q::w() term by term, sentinels included, so that the radius is
+// the one BeamAnalysis reports to the last bit. Written out here because a
+// Q takes its wavelength from the process-wide default, which a sweep must
+// neither read nor write on its threads, and so that a batch of radii can
+// be formed in vector registers.
+inline double beamRadius(double a, double b, double lambda)
+{
+    const double s = a * a + b * b;
+    // The three branches of Q::w() as selections, which vectorise; the
+    // square roots of the branches not taken are discarded.
+    const double positive = std::sqrt(s * lambda / b / 1.0 / kPi);
+    const double negative = std::sqrt(s * (-lambda) / b / 1.0 / kPi);
+    return b > 0.0 ? positive : b < 0.0 ? negative : b == 0.0 ? -1.0 : -2.0;
+}
+
+// Radius of the eigen beam of a round trip (A, B, C, D): GaussMatrix::q0()
+// and the complex division 1 / (u + iv) of Complex, term by term.
+inline double eigenRadius(double A, double B, double D, double lambda)
+{
+    const double u = (A - D) / (-2.0) / B;
+    const double v = -std::sqrt(1.0 - (A + D) * (A + D) / 4.0) / B;
+    const double n = u * u + v * v;
+    const double re = (1.0 * u + 0.0 * v) / n;
+    const double im = (0.0 * u - 1.0 * v) / n;
+    return beamRadius(re, im, lambda);
+}
+
+// Radius of the beam Q::setRw(R, w) sets in a medium of index 1.
+double initialRadius(double R, double w, double lambda)
+{
+    const double d = lambda / kPi / 1.0 / w / w;
+    const double e = 1.0 / R / R + d * d;
+    return beamRadius(1.0 / (e * R), d / e, lambda);
+}
+
+// The system matrix of one plane as a function of the swept value: the
+// product of the factors in front of the first occurrence of the swept
+// element (formed once), then the remaining factors one by one, each either
+// an unchanging element's matrix or the swept element's.
+struct PlaneTrip {
+    Q::beamPlane_ plane = Q::x;
+    GaussMatrix lead = GaussMatrix(1, 0, 0, 1, 0);
+    std::vector<const GaussMatrix*> factor;  // null: the swept element's matrix
+    std::vector<GaussMatrix> matrix;         // per element index, unchanging ones
+};
+
+// The batch in structure-of-arrays form: lane i of every array belongs to
+// value i of the batch.
+struct Lanes {
+    double A[kBatch], B[kBatch], C[kBatch], D[kBatch];
+};
+
+// m = m * f for every lane, with the formula of GaussMatrix::operator*.
+inline void timesFixed(Lanes& m, const GaussMatrix& f)
+{
+    for (std::size_t i = 0; i < kBatch; ++i) {
+        const double a = m.A[i] * f.A + m.B[i] * f.C;
+        const double b = m.A[i] * f.B + m.B[i] * f.D;
+        const double c = m.C[i] * f.A + m.D[i] * f.C;
+        const double d = m.C[i] * f.B + m.D[i] * f.D;
+        m.A[i] = a;
+        m.B[i] = b;
+        m.C[i] = c;
+        m.D[i] = d;
+    }
+}
+
+// m = m * f with a factor of its own in every lane.
+inline void timesLanes(Lanes& m, const Lanes& f)
+{
+    for (std::size_t i = 0; i < kBatch; ++i) {
+        const double a = m.A[i] * f.A[i] + m.B[i] * f.C[i];
+        const double b = m.A[i] * f.B[i] + m.B[i] * f.D[i];
+        const double c = m.C[i] * f.A[i] + m.D[i] * f.C[i];
+        const double d = m.C[i] * f.B[i] + m.D[i] * f.D[i];
+        m.A[i] = a;
+        m.B[i] = b;
+        m.C[i] = c;
+        m.D[i] = d;
+    }
+}
+
+struct Job {
+    const std::vector<double>* values = nullptr;
+    Sweep::Result* result = nullptr;
+    const PlaneTrip* trips = nullptr;  // [2]: x, y
+    bool cavity = true;                // eigen beams; otherwise the initial ones
+    double initialW[2] = {kNaN, kNaN};
+    double lambda = 0.0;               // mm
+    std::size_t element = 0;           // the swept element's index
+    int parameter = 0;                 // the swept parameter's index in it
+    std::vector<double> restore;       // all the element's parameters as set up
+};
+
+// Evaluates values [begin, end) on a path of its own (the swept element's
+// parameters are written there).
+void evaluate(const Job& job, BeamPath& path, std::size_t begin, std::size_t end)
+{
+    MatrixGenerator* e = path.getElement(static_cast<unsigned int>(job.element));
+    double* target = e->getParameter(job.parameter);
+    const std::vector<double>& values = *job.values;
+    Sweep::Result& r = *job.result;
+    Lanes swept[2];
+    Lanes m;
+
+    for (std::size_t first = begin; first < end; first += kBatch) {
+        const std::size_t count = std::min(kBatch, end - first);
+        for (std::size_t i = 0; i < kBatch; ++i) {
+            // Every parameter back as the setup has it: an element may
+            // rewrite its own parameters while it generates (a curved
+            // interface zeroes the lesser tilt), and each value is the
+            // design with that value typed in, whatever came before. Lanes
+            // past the end repeat the last value and are not stored.
+            for (std::size_t j = 0; j < job.restore.size(); ++j)
+                *e->getParameter(static_cast<int>(j)) = job.restore[j];
+            *target = values[first + std::min(i, count - 1)];
+            for (int p = 0; p < 2; ++p) {
+                const GaussMatrix g = e->generate(job.trips[p].plane);
+                swept[p].A[i] = g.A;
+                swept[p].B[i] = g.B;
+                swept[p].C[i] = g.C;
+                swept[p].D[i] = g.D;
+            }
+        }
+        for (int p = 0; p < 2; ++p) {
+            const PlaneTrip& trip = job.trips[p];
+            for (std::size_t i = 0; i < kBatch; ++i) {
+                m.A[i] = trip.lead.A;
+                m.B[i] = trip.lead.B;
+                m.C[i] = trip.lead.C;
+                m.D[i] = trip.lead.D;
+            }
+            for (const GaussMatrix* f : trip.factor) {
+                if (f)
+                    timesFixed(m, *f);
+                else
+                    timesLanes(m, swept[p]);
+            }
+            double halfTrace[kBatch], w[kBatch];
+            unsigned char stable[kBatch];
+            for (std::size_t i = 0; i < kBatch; ++i) {
+                halfTrace[i] = (m.A[i] + m.D[i]) / 2.0;
+                const double x = (m.A[i] + m.D[i] + 2.0) / 4.0;  // GaussMatrix::isStable
+                stable[i] = x >= 0.0 && x <= 1.0;
+            }
+            if (job.cavity) {
+                for (std::size_t i = 0; i < kBatch; ++i) {
+                    const double radius = eigenRadius(m.A[i], m.B[i], m.D[i], job.lambda);
+                    w[i] = stable[i] ? radius : kNaN;
+                }
+            } else {
+                std::fill(w, w + kBatch, job.initialW[p]);
+            }
+            std::vector<double>& outTrace = p == 0 ? r.halfTraceX : r.halfTraceY;
+            std::vector<double>& outW = p == 0 ? r.wX : r.wY;
+            std::vector<unsigned char>& outStable = p == 0 ? r.stableX : r.stableY;
+            std::copy(halfTrace, halfTrace + count, outTrace.begin() + static_cast<std::ptrdiff_t>(first));
+            std::copy(w, w + count, outW.begin() + static_cast<std::ptrdiff_t>(first));
+            std::copy(stable, stable + count, outStable.begin() + static_cast<std::ptrdiff_t>(first));
+        }
+    }
+}
+
+} // namespace
+
+std::optional<Sweep::Result> Sweep::run(const Setup& setup, const ParameterRef& parameter,
+                                        const std::vector<double>& values, unsigned threads,
+                                        std::string* message)
+{
+    auto refuse = [message](const std::string& why) -> std::optional<Result> {
+        if (message)
+            *message = why;
+        return std::nullopt;
+    };
+    const double lambda = setup.wavelength * 1e-3;  // um -> mm
+    if (!(std::isfinite(lambda) && lambda > 0.0))
+        return refuse("the wavelength must be a positive number of micrometres");
+    std::string why;
+    std::unique_ptr<BeamPath> path = setup.toPath(&why);
+    if (!path)
+        return refuse(why);
+    const RoundTrip roundTrip(path->getConfiguration(), path->getElements());
+    if (!roundTrip.known())
+        return refuse("the configuration is none of linear, ring and open");
+    const double* target = parameter.in(*path);
+    if (!target || parameter.element >= static_cast<std::size_t>(path->getElements()))
+        return refuse("the setup has no parameter " + parameter.text(setup));
+
+    Job job;
+    job.values = &values;
+    job.element = parameter.element;
+    job.lambda = lambda;
+    MatrixGenerator* swept = path->getElement(static_cast<unsigned int>(job.element));
+    job.parameter = -1;
+    for (int j = 0; const double* q = swept->getParameter(j); ++j) {
+        job.restore.push_back(*q);
+        if (q == target)
+            job.parameter = j;
+    }
+    if (job.parameter < 0)
+        return refuse("the setup has no parameter " + parameter.text(setup));
+
+    PlaneTrip trips[2];
+    const std::size_t n = static_cast<std::size_t>(path->getElements());
+    for (int p = 0; p < 2; ++p) {
+        PlaneTrip& t = trips[p];
+        t.plane = p == 0 ? Q::x : Q::y;
+        t.matrix.resize(n);
+        for (std::size_t k = 0; k < n; ++k)
+            if (k != job.element)
+                t.matrix[k] = path->getElement(static_cast<unsigned int>(k))->generate(t.plane);
+        int f = 0;
+        for (; f < roundTrip.factors(); ++f) {
+            const std::size_t k = static_cast<std::size_t>(roundTrip.element(f));
+            if (k == job.element)
+                break;
+            t.lead = t.lead * t.matrix[k];
+        }
+        for (; f < roundTrip.factors(); ++f) {
+            const std::size_t k = static_cast<std::size_t>(roundTrip.element(f));
+            t.factor.push_back(k == job.element ? nullptr : &t.matrix[k]);
+        }
+    }
+    job.trips = trips;
+    job.cavity = path->getConfiguration() != BeamPath::open;
+    if (!job.cavity && setup.initialBeam) {
+        job.initialW[0] = initialRadius(setup.initialBeam->x.R, setup.initialBeam->x.w, lambda);
+        job.initialW[1] = initialRadius(setup.initialBeam->y.R, setup.initialBeam->y.w, lambda);
+    }
+
+    Result result;
+    result.value = values;
+    const std::size_t count = values.size();
+    result.halfTraceX.resize(count);
+    result.halfTraceY.resize(count);
+    result.wX.resize(count);
+    result.wY.resize(count);
+    result.stableX.resize(count);
+    result.stableY.resize(count);
+    job.result = &result;
+    if (count == 0)
+        return result;
+
+    std::size_t wanted = threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
+    wanted = std::clamp<std::size_t>(count / kMinValuesPerThread, 1, wanted);
+    // Each thread gets whole batches, and a path of its own, copied here
+    // before any thread starts.
+    const std::size_t batches = (count + kBatch - 1) / kBatch;
+    std::vector<std::unique_ptr<BeamPath>> copies;
+    for (std::size_t t = 1; t < wanted; ++t)
+        copies.push_back(std::make_unique<BeamPath>(*path));
+    std::vector<std::thread> workers;
+    std::size_t begin = 0;
+    for (std::size_t t = 0; t < wanted; ++t) {
+        const std::size_t end = std::min(count, (batches * (t + 1) / wanted) * kBatch);
+        BeamPath& own = t == 0 ? *path : *copies[t - 1];
+        bool started = false;
+        if (t + 1 < wanted) {
+            // A system out of threads runs the share here instead.
+            try {
+                workers.emplace_back([&job, &own, begin, end] { evaluate(job, own, begin, end); });
+                started = true;
+            } catch (...) {
+            }
+        }
+        if (!started)
+            evaluate(job, own, begin, end);
+        begin = end;
+    }
+    for (std::thread& w : workers)
+        w.join();
+    return result;
+}

@@ -1,0 +1,55 @@
+// One parameter of a design over many values: per value, the half trace and
+// the stability of the system matrix of both planes and the radius of the
+// beam at the reference plane, the numbers a scripted scan of a cavity
+// needs (quon-cli's `sweep`, the Python module's Setup.sweep).
+//
+// Every value gives exactly the numbers of the design with that value typed
+// in: the system matrix of BeamPath::systemMatrix (the same factors, in the
+// same order and grouping, multiplied by the formula of GaussMatrix's
+// operator*), and the beam radius BeamAnalysis reports. The values are
+// evaluated in small batches laid out so that the compiler forms the
+// products of several values with one instruction, and spread over threads;
+// neither changes a single bit of any result.
+//
+// Units: the swept parameter in its own unit, beam radii in mm.
+#ifndef QUON_LIB_SWEEP_H
+#define QUON_LIB_SWEEP_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/parameterref.h"
+#include "lib/setup.h"
+
+class Sweep {
+public:
+    struct Result {
+        // The values as given, and per value:
+        std::vector<double> value;
+        // (A + D) / 2 of each plane's system matrix (round trip of a cavity,
+        // single pass of an open path).
+        std::vector<double> halfTraceX, halfTraceY;
+        // The beam radius at the reference plane in front of element 0, mm:
+        // for a cavity the eigen beam of a plane whose round trip is stable
+        // (what Q::w() gives for it, so its sentinels -1 and -2 where the
+        // eigen beam has no real radius), for an open path the initial beam
+        // of the setup; not-a-number where the plane has no beam.
+        std::vector<double> wX, wY;
+        // GaussMatrix::isStable of each plane's system matrix, 1 or 0.
+        std::vector<unsigned char> stableX, stableY;
+    };
+
+    // Evaluates the setup at every value of the parameter, in the order
+    // given; any double is a value (non-finite ones flow on). threads 0 uses
+    // every core; small sweeps use fewer threads than asked for. None, with
+    // the reason in 'message', when the setup cannot become a path, the
+    // parameter is not in it, or the wavelength is not a positive finite
+    // number of micrometres. Touches no process-wide state (Q's default
+    // wavelength included), so several sweeps may run at once.
+    static std::optional<Result> run(const Setup& setup, const ParameterRef& parameter,
+                                     const std::vector<double>& values, unsigned threads = 0,
+                                     std::string* message = nullptr);
+};
+
+#endif // QUON_LIB_SWEEP_H

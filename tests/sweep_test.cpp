@@ -1,0 +1,265 @@
+// Sweep: every value must give the numbers of the design with that value
+// typed in, to the last bit, whatever the batching and the thread count.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/beamanalysis.h"
+#include "lib/parameterref.h"
+#include "lib/q.h"
+#include "lib/setup.h"
+#include "lib/setupfile.h"
+#include "lib/sweep.h"
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+Setup::Element element(MatrixGenerator::type kind, std::vector<Setup::Parameter> parameters,
+                       std::string name = "")
+{
+    Setup::Element e;
+    e.kind = kind;
+    e.name = std::move(name);
+    e.parameters = std::move(parameters);
+    return e;
+}
+
+// The benchmarks' short reference cavity: a tilted folding mirror and a
+// Brewster plate make the two planes differ.
+Setup referenceCavity()
+{
+    ::Setup s;
+    s.configuration = BeamPath::cavity;
+    s.wavelength = 1.064;
+    s.elements = {
+        element(MatrixGenerator::flatEndMirror, {}),
+        element(MatrixGenerator::propagation, {{"d", 100}}),
+        element(MatrixGenerator::curvedMirror, {{"f", 75}, {"thetax", 0.1}}, "Fold"),
+        element(MatrixGenerator::propagation, {{"d", 60}}),
+        element(MatrixGenerator::brewsterWindow, {{"Index", 1.5}, {"Plane", 0}, {"Thickness", 5}}),
+        element(MatrixGenerator::propagation, {{"d", 40}}),
+        element(MatrixGenerator::curvedEndMirror, {{"ROC", 200}}),
+    };
+    return s;
+}
+
+Setup ringWithInterface()
+{
+    ::Setup s;
+    s.configuration = BeamPath::ring;
+    s.wavelength = 0.633;
+    s.elements = {
+        element(MatrixGenerator::curvedInterface,
+                {{"R", 80}, {"nIn", 1}, {"nOut", 1.5}, {"ThetaX", 0.05}, {"ThetaY", 0.2}}, "Surface"),
+        element(MatrixGenerator::propagation, {{"d", 120}}),
+        element(MatrixGenerator::curvedInterface, {{"R", -80}, {"nIn", 1.5}, {"nOut", 1}}),
+        element(MatrixGenerator::propagation, {{"d", 150}}),
+        element(MatrixGenerator::lens, {{"f", 60}}),
+        element(MatrixGenerator::propagation, {{"d", 90}}),
+    };
+    return s;
+}
+
+Setup openTelescope()
+{
+    ::Setup s;
+    s.configuration = BeamPath::open;
+    s.wavelength = 1.0;
+    s.initialBeam = Setup::InitialBeam{{0.5, kInf}, {0.3, 2000.0}};
+    s.elements = {
+        element(MatrixGenerator::propagation, {{"d", 100}}),
+        element(MatrixGenerator::lens, {{"f", 50}}),
+        element(MatrixGenerator::propagation, {{"d", 150}}),
+        element(MatrixGenerator::lens, {{"f", 100}}),
+    };
+    return s;
+}
+
+// The scalar path: the setup with the value typed in, made into a path and
+// analysed as every front end analyses it.
+struct Scalar {
+    double halfTrace[2];
+    bool stable[2];
+    double w[2];
+};
+
+Scalar scalar(Setup setup, const ParameterRef& ref, double value)
+{
+    *ref.in(setup) = value;
+    std::unique_ptr<BeamPath> path = setup.toPath();
+    const double lambda = setup.wavelength * 1e-3;
+    std::optional<Q> qx, qy;
+    if (setup.configuration == BeamPath::open && setup.initialBeam) {
+        qx = Q(lambda);
+        qx->setRw(setup.initialBeam->x.R, setup.initialBeam->x.w);
+        qy = Q(lambda);
+        qy->setRw(setup.initialBeam->y.R, setup.initialBeam->y.w);
+    }
+    const BeamAnalysis a = BeamAnalysis::analyse(*path, lambda, qx, qy);
+    Scalar s{};
+    const BeamAnalysis::Plane* planes[2] = {&a.x, &a.y};
+    for (int p = 0; p < 2; ++p) {
+        s.halfTrace[p] = planes[p]->halfTrace;
+        s.stable[p] = planes[p]->stable;
+        s.w[p] = planes[p]->beam() ? planes[p]->beam()->w : kNaN;
+    }
+    return s;
+}
+
+std::vector<double> range(double from, double to, int n)
+{
+    std::vector<double> v;
+    for (int i = 0; i < n; ++i)
+        v.push_back(from + (to - from) * i / (n - 1));
+    return v;
+}
+
+struct Case {
+    const char* what;
+    ::Setup (*setup)();
+    const char* parameter;
+    std::vector<double> values;
+};
+
+class SweepAgainstScalar : public testing::TestWithParam<Case> {};
+
+TEST_P(SweepAgainstScalar, EveryValueToTheLastBitForAnyThreadCount)
+{
+    const Case& c = GetParam();
+    const ::Setup setup = c.setup();
+    const std::optional<ParameterRef> ref = ParameterRef::resolve(setup, c.parameter);
+    ASSERT_TRUE(ref);
+    std::vector<Scalar> expected;
+    for (double v : c.values)
+        expected.push_back(scalar(setup, *ref, v));
+    for (unsigned threads : {1u, 2u, 3u}) {
+        std::string message;
+        const std::optional<Sweep::Result> r = Sweep::run(setup, *ref, c.values, threads, &message);
+        ASSERT_TRUE(r) << message;
+        ASSERT_EQ(r->value.size(), c.values.size());
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            SCOPED_TRACE(std::string(c.what) + ", value " + std::to_string(c.values[i])
+                         + ", threads " + std::to_string(threads));
+            EXPECT_TRUE(sameBits(r->value[i], c.values[i]));
+            EXPECT_TRUE(sameBits(r->halfTraceX[i], expected[i].halfTrace[0])) << r->halfTraceX[i];
+            EXPECT_TRUE(sameBits(r->halfTraceY[i], expected[i].halfTrace[1])) << r->halfTraceY[i];
+            EXPECT_EQ(r->stableX[i] != 0, expected[i].stable[0]);
+            EXPECT_EQ(r->stableY[i] != 0, expected[i].stable[1]);
+            EXPECT_TRUE(sameBits(r->wX[i], expected[i].w[0])) << r->wX[i] << " vs " << expected[i].w[0];
+            EXPECT_TRUE(sameBits(r->wY[i], expected[i].w[1])) << r->wY[i] << " vs " << expected[i].w[1];
+        }
+    }
+}
+
+// Enough values that two and three threads each get several batches and a
+// partial last one; the ranges cross the stability edges of both planes.
+INSTANTIATE_TEST_SUITE_P(
+    Designs, SweepAgainstScalar,
+    testing::Values(
+        Case{"first arm across both edges", referenceCavity, "1:d", range(0.0, 400.0, 13001)},
+        Case{"folding mirror focal length", referenceCavity, "Fold:f", range(20.0, 160.0, 8999)},
+        Case{"fold angle", referenceCavity, "Fold:thetax", range(-1.5, 1.5, 8193)},
+        // Each value alone: the end mirror is the last factor, once.
+        Case{"end mirror", referenceCavity, "6:ROC", range(-300.0, 600.0, 8200)},
+        // A surface that zeroes its lesser tilt as it forms its matrix:
+        // every value must start again from the design's own angles.
+        Case{"tilted surface of a ring", ringWithInterface, "Surface:ThetaX",
+             range(-0.4, 0.4, 8201)},
+        Case{"lens of an open path", openTelescope, "1:f", range(20.0, 80.0, 8195)},
+        Case{"degenerate and non-finite values", referenceCavity, "1:d",
+             {0.0, -0.0, 100.0, 275.0, 200.0, 1e300, -1e300, kInf, -kInf, kNaN}}),
+    [](const testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
+
+TEST(Sweep, EdgesOfStabilityOfAnEmptyAndAConfocalCavity)
+{
+    // Two mirrors of ROC 100 mm at d: half trace 2 (1 - d/100)^2 - 1; d = 0,
+    // 100 and 200 mm lie exactly on the edges and count as stable.
+    ::Setup s;
+    s.configuration = BeamPath::cavity;
+    s.wavelength = 1.0;
+    s.elements = {element(MatrixGenerator::curvedEndMirror, {{"ROC", 100}}),
+                  element(MatrixGenerator::propagation, {{"d", 50}}),
+                  element(MatrixGenerator::curvedEndMirror, {{"ROC", 100}})};
+    const std::optional<ParameterRef> ref = ParameterRef::resolve(s, "1:d");
+    ASSERT_TRUE(ref);
+    const std::vector<double> d = {0.0, 50.0, 100.0, 150.0, 200.0, 250.0};
+    const std::optional<Sweep::Result> r = Sweep::run(s, *ref, d);
+    ASSERT_TRUE(r);
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        const double g = 1.0 - d[i] / 100.0;
+        EXPECT_NEAR(r->halfTraceX[i], 2.0 * g * g - 1.0, 1e-12) << d[i];
+        EXPECT_EQ(r->stableX[i] != 0, d[i] <= 200.0) << d[i];
+        EXPECT_EQ(r->stableY[i], r->stableX[i]);
+    }
+    // On the mirrors of a symmetric cavity w^2 = (lambda d / pi) / sqrt(1 - g^2),
+    // with the system's pi; at d = 50, g = 1/2.
+    EXPECT_NEAR(r->wX[1], std::sqrt(0.001 * 50.0 / 3.14 / std::sqrt(0.75)), 1e-12);
+    // The confocal round trip is minus the unit matrix: stable, but its
+    // eigen beam has no radius, and the radius is Q::w()'s sentinel.
+    EXPECT_EQ(r->wX[2], -2.0);
+    EXPECT_TRUE(std::isnan(r->wX[5]));
+}
+
+TEST(Sweep, NoValuesGiveAnEmptyResult)
+{
+    const ::Setup s = referenceCavity();
+    const std::optional<Sweep::Result> r = Sweep::run(s, *ParameterRef::resolve(s, "1:d"), {});
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->value.empty() && r->halfTraceX.empty() && r->wY.empty() && r->stableY.empty());
+}
+
+TEST(Sweep, RefusesWithAReason)
+{
+    const ::Setup good = referenceCavity();
+    const ParameterRef d = *ParameterRef::resolve(good, "1:d");
+    struct Refusal {
+        const char* what;
+        ::Setup setup;
+        ParameterRef parameter;
+        const char* says;
+    };
+    ::Setup noWavelength = good;
+    noWavelength.wavelength = 0.0;
+    ::Setup nanWavelength = good;
+    nanWavelength.wavelength = kNaN;
+    ::Setup twice = good;
+    twice.elements[3].name = "Fold";
+    ParameterRef beyond = d;
+    beyond.element = 7;
+    ParameterRef unknown = d;
+    unknown.parameter = "f";
+    const Refusal table[] = {
+        {"zero wavelength", noWavelength, d, "wavelength"},
+        {"nan wavelength", nanWavelength, d, "wavelength"},
+        {"a name used twice", twice, d, "already used"},
+        {"an element beyond the end", good, beyond, "no parameter"},
+        {"a parameter the kind lacks", good, unknown, "no parameter"},
+    };
+    for (const Refusal& t : table) {
+        std::string message;
+        EXPECT_FALSE(Sweep::run(t.setup, t.parameter, {1.0, 2.0}, 0, &message)) << t.what;
+        EXPECT_NE(message.find(t.says), std::string::npos) << t.what << ": " << message;
+    }
+}
+
+TEST(Sweep, LeavesTheDefaultWavelengthAlone)
+{
+    Q::setDefaultLambda(0.5e-3);
+    const ::Setup s = referenceCavity();
+    ASSERT_TRUE(Sweep::run(s, *ParameterRef::resolve(s, "1:d"), range(50, 150, 20000)));
+    EXPECT_EQ(Q::getDefaultLambda(), 0.5e-3);
+}
+
+} // namespace
