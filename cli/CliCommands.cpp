@@ -1,0 +1,655 @@
+#include "cli/CliCommands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <locale>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/numbertext.h"
+#include "lib/analysisreport.h"
+#include "lib/parameterref.h"
+#include "lib/propagation.h"
+#include "lib/replacefile.h"
+#include "lib/setup.h"
+#include "lib/setupfile.h"
+#include "lib/stabilitygrid.h"
+#include "lib/sweep.h"
+
+namespace {
+
+// Why a command stopped, and with which exit code.
+struct Failure {
+    int code;
+    std::string message;
+};
+
+// What every command takes: the file and the overrides of the design.
+struct DesignOptions {
+    std::string file;
+    std::vector<std::string> sets;
+    std::string wavelength;
+    std::string configuration;
+};
+
+struct ReportOptions {
+    DesignOptions design;
+    bool json = false;
+};
+
+struct BeamOptions {
+    DesignOptions design;
+    std::string step;
+    std::string out;
+};
+
+struct MapOptions {
+    DesignOptions design;
+    std::string x, y;
+    std::string xWidth, yWidth;
+    std::string size = "300";
+    std::string plane = "both";
+    unsigned threads = 0;
+    std::string format = "grid";
+    std::string out;
+};
+
+struct SweepOptions {
+    DesignOptions design;
+    std::string parameter;
+    std::string from, to;
+    int steps = 0;
+    bool json = false;
+};
+
+// A number as the window reads a typed field: the whole text, with a point
+// whatever the locale; "inf" and "nan" are numbers too.
+std::optional<double> number(const std::string& text)
+{
+    double value = 0.0;
+    if (!numbertext::parseWholeNumber(text, value))
+        return std::nullopt;
+    return value;
+}
+
+std::string quoted(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+// Numbers in data files and headers: the shortest text that reads back to
+// the same double.
+std::string exact(double value)
+{
+    return numbertext::formatShortest(value);
+}
+
+// Numbers in the readable table: six significant digits.
+std::string readable(double value)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value > 0 ? "inf" : "-inf";
+    std::ostringstream s;
+    s.imbue(std::locale::classic());
+    s << value;
+    return s.str();
+}
+
+std::optional<Failure> applyOverrides(Setup& setup, const DesignOptions& options)
+{
+    if (options.configuration == "linear")
+        setup.configuration = BeamPath::cavity;
+    else if (options.configuration == "ring")
+        setup.configuration = BeamPath::ring;
+    else if (options.configuration == "open")
+        setup.configuration = BeamPath::open;
+    if (!options.wavelength.empty()) {
+        const std::optional<double> um = number(options.wavelength);
+        if (!um || !(*um > 0.0) || !std::isfinite(*um))
+            return Failure{CliCommands::refused, "--wavelength: " + quoted(options.wavelength)
+                                                     + " is not a positive number of micrometres"};
+        setup.wavelength = *um;
+    }
+    for (const std::string& set : options.sets) {
+        // Values never hold '=', element names may.
+        const std::size_t equals = set.rfind('=');
+        if (equals == std::string::npos)
+            return Failure{CliCommands::refused,
+                           "--set: " + quoted(set) + " is not ELEMENT:PARAM=VALUE"};
+        std::string why;
+        const std::optional<ParameterRef> ref = ParameterRef::resolve(setup, set.substr(0, equals), &why);
+        if (!ref)
+            return Failure{CliCommands::refused, "--set: " + why};
+        const std::string valueText = set.substr(equals + 1);
+        const std::optional<double> value = number(valueText);
+        if (!value)
+            return Failure{CliCommands::refused, "--set: " + quoted(valueText) + " is not a number"};
+        double* target = ref->in(setup);
+        if (!target) {
+            setup.elements[ref->element].parameters.push_back({ref->parameter, 0.0});
+            target = &setup.elements[ref->element].parameters.back().value;
+        }
+        *target = *value;
+    }
+    return std::nullopt;
+}
+
+// The design of the file with the overrides applied, or why not.
+std::optional<Failure> loadDesign(const DesignOptions& options, Setup& setup)
+{
+    SetupFile::ReadResult read = SetupFile::read(options.file);
+    if (!read)
+        return Failure{CliCommands::unreadable, read.message};
+    setup = std::move(*read.setup);
+    return applyOverrides(setup, options);
+}
+
+// The output of a command: standard output, or the file 'out' replaced
+// whole once every byte of it is ready. Handed over in pieces, so that a
+// large map's text is never held whole.
+class Output {
+public:
+    Output(const std::string& out, std::ostream& stream) : out(out), stream(stream)
+    {
+        if (!out.empty())
+            file.open(out);
+    }
+
+    void put(const std::string& piece)
+    {
+        pending += piece;
+        if (pending.size() >= 64 * 1024)
+            flush();
+    }
+    void put(char c)
+    {
+        pending += c;
+        if (pending.size() >= 64 * 1024)
+            flush();
+    }
+
+    std::optional<Failure> finish()
+    {
+        flush();
+        if (out.empty()) {
+            stream.flush();
+            if (!stream)
+                return Failure{CliCommands::refused, "cannot write to standard output"};
+            return std::nullopt;
+        }
+        if (file.commit())
+            return std::nullopt;
+        return Failure{CliCommands::refused, "cannot write " + out + ": " + file.failure()};
+    }
+
+private:
+    void flush()
+    {
+        if (out.empty())
+            stream.write(pending.data(), static_cast<std::streamsize>(pending.size()));
+        else
+            file.write(pending.data(), pending.size());
+        pending.clear();
+    }
+
+    const std::string out;
+    std::ostream& stream;
+    ReplaceFile file;
+    std::string pending;
+};
+
+std::optional<Failure> emit(const std::string& text, const std::string& out, std::ostream& stream)
+{
+    Output output(out, stream);
+    output.put(text);
+    return output.finish();
+}
+
+// Columns padded to their widest cell, two spaces apart; column c is
+// right-aligned (numbers) where align[c] is 'r', left-aligned otherwise.
+std::string alignedTable(const std::vector<std::vector<std::string>>& rows, const std::string& align)
+{
+    std::vector<std::size_t> width;
+    for (const auto& row : rows)
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            if (width.size() <= c)
+                width.push_back(0);
+            width[c] = std::max(width[c], row[c].size());
+        }
+    std::string text;
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            const std::string pad(width[c] - row[c].size(), ' ');
+            if (c > 0)
+                line += "  ";
+            line += c < align.size() && align[c] == 'r' ? pad + row[c] : row[c] + pad;
+        }
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        text += line + "\n";
+    }
+    return text;
+}
+
+// The w and R of a beam as the table shows them; a plane wavefront (Q's
+// R sentinel with Re q = 0) is "inf".
+std::string radius(const std::optional<Q>& q)
+{
+    if (!q)
+        return "-";
+    return readable(q->w());
+}
+
+std::string curvature(const std::optional<Q>& q)
+{
+    if (!q)
+        return "-";
+    return q->Real() == 0.0 ? "inf" : readable(q->R());
+}
+
+std::string reportTable(const std::string& file, const Setup& setup, const BeamAnalysis& a)
+{
+    const bool open = a.configuration == BeamPath::open;
+    const char* configuration = open ? "open" : a.configuration == BeamPath::ring ? "ring" : "linear";
+    std::string text = alignedTable({
+        {"Design", file},
+        {"Configuration", configuration},
+        {"Wavelength", readable(setup.wavelength) + " um"},
+        {"Cavity length", readable(a.cavityLength) + " mm"},
+        {"Path length", readable(a.pathLength) + " mm"},
+        {"Degenerate", a.degenerate ? "yes" : "no"},
+    }, "ll");
+
+    std::vector<std::vector<std::string>> planes = {
+        {"Plane", "A", "B (mm)", "C (1/mm)", "D", "(A+D)/2", "Stable", "w (mm)", "R (mm)", "Gouy (deg)"}};
+    for (int p = 0; p < 2; ++p) {
+        const BeamAnalysis::Plane& pl = p == 0 ? a.x : a.y;
+        planes.push_back({p == 0 ? "x" : "y", readable(pl.matrix.A), readable(pl.matrix.B),
+                          readable(pl.matrix.C), readable(pl.matrix.D), readable(pl.halfTrace),
+                          pl.stable ? "yes" : "no", radius(pl.q), curvature(pl.q),
+                          !open && pl.gouyDeg ? readable(*pl.gouyDeg) : "-"});
+    }
+    text += "\n" + alignedTable(planes, "lrrrrrlrrr");
+
+    std::vector<std::vector<std::string>> elements = {
+        {"Element", "Kind", "z (mm)", "Length (mm)", "w in x", "w in y", "w out x", "w out y",
+         "R out x", "R out y", "Waist x (z, w)", "Waist y (z, w)"}};
+    auto waist = [](const std::optional<BeamAnalysis::Waist>& w) {
+        return w ? readable(w->z) + ", " + readable(w->w) : std::string("-");
+    };
+    for (const BeamAnalysis::Element& e : a.elements)
+        elements.push_back({std::to_string(e.index) + " " + e.name, e.kind, readable(e.z),
+                            readable(e.length), radius(e.qIn[0]), radius(e.qIn[1]), radius(e.qOut[0]),
+                            radius(e.qOut[1]), curvature(e.qOut[0]), curvature(e.qOut[1]),
+                            waist(e.waist[0]), waist(e.waist[1])});
+    text += "\n" + alignedTable(elements, "llrrrrrrrrll");
+    return text;
+}
+
+std::optional<Failure> report(const ReportOptions& o, std::ostream& out)
+{
+    Setup setup;
+    if (std::optional<Failure> f = loadDesign(o.design, setup))
+        return f;
+    std::string why;
+    const std::optional<BeamAnalysis> analysis = AnalysisReport::analyse(setup, &why);
+    if (!analysis)
+        return Failure{CliCommands::refused, why};
+    if (o.json)
+        return emit(AnalysisReport::toJson(setup, *analysis).dump(2) + "\n", std::string(), out);
+    return emit(reportTable(o.design.file, setup, *analysis), std::string(), out);
+}
+
+// The reason the window would show no beam for this analysis, or none when
+// it samples one.
+std::optional<std::string> noBeam(const BeamAnalysis& a, bool hasInitialBeam)
+{
+    if (a.configuration == BeamPath::open) {
+        if (!hasInitialBeam)
+            return "an open path needs an initial beam (\"initial_beam\" in the setup file)";
+        return std::nullopt;
+    }
+    if (!a.stable)
+        return "the cavity is not stable in both planes ((A+D)/2 = " + readable(a.x.halfTrace)
+               + " in x, " + readable(a.y.halfTrace) + " in y): it has no beam to sample";
+    if (a.degenerate)
+        return "the round trip is the unit matrix (degenerate): every beam is its own eigen beam";
+    if (!a.x.q || !a.y.q)
+        return "the cavity has no eigen beam";
+    return std::nullopt;
+}
+
+std::optional<Failure> beam(const BeamOptions& o, std::ostream& out)
+{
+    Setup setup;
+    if (std::optional<Failure> f = loadDesign(o.design, setup))
+        return f;
+    std::optional<double> step;
+    if (!o.step.empty()) {
+        step = number(o.step);
+        if (!step || !(*step > 0.0) || !std::isfinite(*step))
+            return Failure{CliCommands::refused,
+                           "--step: " + quoted(o.step) + " is not a positive number of millimetres"};
+    }
+    std::string why;
+    const std::optional<BeamAnalysis> analysis = AnalysisReport::analyse(setup, &why);
+    if (!analysis)
+        return Failure{CliCommands::refused, why};
+    if (const std::optional<std::string> reason = noBeam(*analysis, setup.initialBeam.has_value()))
+        return Failure{CliCommands::refused, *reason};
+
+    // The sampler follows the eigen (or initial) beams the analysis found,
+    // on a path built from the same setup, as "Save Plot Data ..." does.
+    std::unique_ptr<BeamPath> path = setup.toPath(&why);
+    if (!path)
+        return Failure{CliCommands::refused, why};
+    Propagation sampler;
+    sampler.setBeamPath(path.get());
+    if (step)
+        sampler.setStepSize(*step);
+    sampler.run(*analysis->x.q, *analysis->y.q, Q::undefined);
+    if (sampler.getSamples() == 0)
+        return Failure{CliCommands::refused, "the sampler recorded no positions"};
+
+    if (!o.out.empty()) {
+        if (!sampler.writedata(o.out, &why))
+            return Failure{CliCommands::refused, "cannot write " + o.out + ": " + why};
+        return std::nullopt;
+    }
+    // The rows of Propagation::writedata: z, then w and R of x and of y,
+    // each in the stream's default format and followed by a tab.
+    Output output(std::string(), out);
+    std::ostringstream row;
+    row.imbue(std::locale::classic());
+    const int samples = sampler.getSamples();
+    for (int k = 0; k < samples; ++k) {
+        const Q qx = sampler.getSampleQ(k, Q::x);
+        const Q qy = sampler.getSampleQ(k, Q::y);
+        row.str(std::string());
+        row << sampler.getSamplez(static_cast<unsigned int>(k)) << '\t' << qx.w() << '\t' << qx.R()
+            << '\t' << qy.w() << '\t' << qy.R() << '\t' << '\n';
+        output.put(row.str());
+    }
+    return output.finish();
+}
+
+std::optional<Failure> map(const MapOptions& o, std::ostream& out)
+{
+    Setup setup;
+    if (std::optional<Failure> f = loadDesign(o.design, setup))
+        return f;
+
+    StabilityGrid::Request request;
+    // An axis not given is the one the design's own diagram sweeps.
+    struct Axis {
+        const std::string& given;
+        const std::string& width;
+        const char* option;
+        const Setup::Axis* saved;
+        ParameterRef* ref;
+        double* fullWidth;
+    };
+    Axis axes[2] = {
+        {o.x, o.xWidth, "--x", setup.diagram ? &setup.diagram->x : nullptr, &request.x, &request.xWidth},
+        {o.y, o.yWidth, "--y", setup.diagram ? &setup.diagram->y : nullptr, &request.y, &request.yWidth}};
+    for (Axis& axis : axes) {
+        std::string text = axis.given;
+        double width = 10.0;
+        if (text.empty()) {
+            if (!axis.saved)
+                return Failure{CliCommands::usage, std::string(axis.option)
+                                                       + " is required: the design names no stability diagram"};
+            text = axis.saved->element + ":" + axis.saved->parameter;
+            width = axis.saved->width;
+        }
+        std::string why;
+        const std::optional<ParameterRef> ref = ParameterRef::resolve(setup, text, &why);
+        if (!ref)
+            return Failure{CliCommands::refused, std::string(axis.option) + ": " + why};
+        *axis.ref = *ref;
+        if (!axis.width.empty()) {
+            const std::optional<double> w = number(axis.width);
+            if (!w)
+                return Failure{CliCommands::refused, std::string(axis.option) + "-width: "
+                                                         + quoted(axis.width) + " is not a number"};
+            width = *w;
+        }
+        *axis.fullWidth = width;
+    }
+
+    // "N" or "NXxNY"; the grid's own checks refuse 0 and sizes too large.
+    const std::size_t times = o.size.find('x');
+    const std::string nx = o.size.substr(0, times);
+    const std::string ny = times == std::string::npos ? nx : o.size.substr(times + 1);
+    request.nx = std::stoi(nx);
+    request.ny = std::stoi(ny);
+    request.plane = o.plane == "x" ? Q::x : o.plane == "y" ? Q::y : Q::undefined;
+    request.threads = o.threads;
+
+    std::string why;
+    const std::optional<StabilityGrid::Result> grid = StabilityGrid::compute(setup, request, &why);
+    if (!grid)
+        return Failure{CliCommands::refused, why};
+
+    Output output(o.out, out);
+    const std::size_t cols = static_cast<std::size_t>(grid->nx);
+    if (o.format == "points") {
+        // The window's map data file: one row per stable cell, columns
+        // outer, each value formed from its index as Stability::writeData
+        // forms it, in FWrite's number format.
+        const double dx = request.xWidth / grid->nx;
+        const double dy = request.yWidth / grid->ny;
+        std::ostringstream row;
+        row.imbue(std::locale::classic());
+        for (int i = 0; i < grid->nx; ++i)
+            for (int j = 0; j < grid->ny; ++j)
+                if (grid->at(i, j)) {
+                    row.str(std::string());
+                    row << grid->xFrom + i * dx << '\t' << grid->yFrom + j * dy << '\t' << '\n';
+                    output.put(row.str());
+                }
+    } else if (o.format == "pgm") {
+        // Binary graymap, stable white; image rows run from the top, so the
+        // upper end of y comes first.
+        output.put("P5\n" + std::to_string(grid->nx) + " " + std::to_string(grid->ny) + "\n255\n");
+        for (int j = grid->ny - 1; j >= 0; --j)
+            for (std::size_t i = 0; i < cols; ++i)
+                output.put(grid->stable[static_cast<std::size_t>(j) * cols + i] ? '\xff' : '\0');
+    } else {
+        output.put("# x " + request.x.text(setup) + " " + exact(grid->xFrom) + " " + exact(grid->xTo)
+                   + ", y " + request.y.text(setup) + " " + exact(grid->yFrom) + " " + exact(grid->yTo)
+                   + "\n");
+        for (int j = 0; j < grid->ny; ++j) {
+            for (std::size_t i = 0; i < cols; ++i) {
+                if (i > 0)
+                    output.put('\t');
+                output.put(grid->stable[static_cast<std::size_t>(j) * cols + i] ? '1' : '0');
+            }
+            output.put('\n');
+        }
+    }
+    return output.finish();
+}
+
+std::optional<Failure> sweep(const SweepOptions& o, std::ostream& out)
+{
+    Setup setup;
+    if (std::optional<Failure> f = loadDesign(o.design, setup))
+        return f;
+    std::string why;
+    const std::optional<ParameterRef> ref = ParameterRef::resolve(setup, o.parameter, &why);
+    if (!ref)
+        return Failure{CliCommands::refused, "--param: " + why};
+    const std::optional<double> from = number(o.from);
+    const std::optional<double> to = number(o.to);
+    if (!from || !std::isfinite(*from))
+        return Failure{CliCommands::refused, "--from: " + quoted(o.from) + " is not a finite number"};
+    if (!to || !std::isfinite(*to))
+        return Failure{CliCommands::refused, "--to: " + quoted(o.to) + " is not a finite number"};
+
+    // 'steps' values from A to B, both ends included, B exactly.
+    std::vector<double> values(static_cast<std::size_t>(o.steps));
+    for (int k = 0; k < o.steps; ++k)
+        values[static_cast<std::size_t>(k)] =
+            k == 0 ? *from : k == o.steps - 1 ? *to : *from + (*to - *from) * k / (o.steps - 1);
+
+    const std::optional<Sweep::Result> r = Sweep::run(setup, *ref, values, 0, &why);
+    if (!r)
+        return Failure{CliCommands::refused, why};
+
+    if (o.json) {
+        nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+        doc["parameter"] = ref->text(setup);
+        nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+        for (std::size_t k = 0; k < r->value.size(); ++k) {
+            nlohmann::ordered_json row = nlohmann::ordered_json::object();
+            row["value"] = AnalysisReport::number(r->value[k]);
+            row["half_trace_x"] = AnalysisReport::number(r->halfTraceX[k]);
+            row["half_trace_y"] = AnalysisReport::number(r->halfTraceY[k]);
+            row["stable_x"] = r->stableX[k] != 0;
+            row["stable_y"] = r->stableY[k] != 0;
+            row["w_x_mm"] = AnalysisReport::number(r->wX[k]);
+            row["w_y_mm"] = AnalysisReport::number(r->wY[k]);
+            rows.push_back(std::move(row));
+        }
+        doc["values"] = std::move(rows);
+        return emit(doc.dump(2) + "\n", std::string(), out);
+    }
+    std::string text = "value\thalf_trace_x\thalf_trace_y\tstable_x\tstable_y\tw_x_mm\tw_y_mm\n";
+    for (std::size_t k = 0; k < r->value.size(); ++k)
+        text += exact(r->value[k]) + "\t" + exact(r->halfTraceX[k]) + "\t" + exact(r->halfTraceY[k])
+                + "\t" + (r->stableX[k] ? "1" : "0") + "\t" + (r->stableY[k] ? "1" : "0") + "\t"
+                + exact(r->wX[k]) + "\t" + exact(r->wY[k]) + "\n";
+    return emit(text, std::string(), out);
+}
+
+void addDesignOptions(CLI::App& command, DesignOptions& o)
+{
+    command.add_option("FILE", o.file, "setup file (.quon)")->required();
+    command.add_option("--set", o.sets, "override one parameter before the analysis (repeatable)")
+        ->type_name("ELEMENT:PARAM=VALUE")
+        ->allow_extra_args(false);
+    command.add_option("--wavelength", o.wavelength, "override the wavelength")->type_name("UM");
+    command.add_option("--configuration", o.configuration, "override how the path is closed")
+        ->check(CLI::IsMember({"linear", "ring", "open"}));
+}
+
+// "N" or "NXxNY" with decimal digits; the counts are checked by the map.
+std::string checkSize(const std::string& text)
+{
+    const std::size_t times = text.find('x');
+    const std::string parts[2] = {text.substr(0, times),
+                                  times == std::string::npos ? std::string("1") : text.substr(times + 1)};
+    for (const std::string& part : parts)
+        if (part.empty() || part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos)
+            return "--size takes N or NXxNY (whole numbers), not " + quoted(text);
+    return std::string();
+}
+
+} // namespace
+
+int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
+{
+    CLI::App app{"Gaussian beams of paraxial optical systems: the analysis of a setup file.\n"
+                 "ELEMENT:PARAM names a parameter: an element's name or 0-based position, a colon,\n"
+                 "the parameter (\"Fold 1:f\", \"2:thetax\").",
+                 "quon-cli"};
+    app.require_subcommand(1, 1);
+
+    ReportOptions reportOptions;
+    CLI::App* reportCommand = app.add_subcommand("report", "the analysis of the design: system matrices, "
+                                                           "stability, eigen beams, the beam at every element");
+    addDesignOptions(*reportCommand, reportOptions.design);
+    reportCommand->add_flag("--json", reportOptions.json, "one JSON document instead of the table");
+
+    BeamOptions beamOptions;
+    CLI::App* beamCommand = app.add_subcommand("beam", "the sampled beam: z, w and R of x, w and R of y "
+                                                       "(the plot data file of the window)");
+    addDesignOptions(*beamCommand, beamOptions.design);
+    beamCommand->add_option("--step", beamOptions.step, "sampling step inside elements (default 0.1)")
+        ->type_name("MM");
+    beamCommand->add_option("-o,--output", beamOptions.out, "write to this file instead of standard output")
+        ->type_name("OUT");
+
+    MapOptions mapOptions;
+    CLI::App* mapCommand = app.add_subcommand("map", "the stability map over two parameters");
+    addDesignOptions(*mapCommand, mapOptions.design);
+    mapCommand->add_option("--x", mapOptions.x, "parameter along x (default: the design's diagram)")
+        ->type_name("ELEMENT:PARAM");
+    mapCommand->add_option("--y", mapOptions.y, "parameter along y (default: the design's diagram)")
+        ->type_name("ELEMENT:PARAM");
+    mapCommand->add_option("--x-width", mapOptions.xWidth,
+                           "full width of the x sweep, centred on the current value (default 10, or the "
+                           "diagram's)")
+        ->type_name("W");
+    mapCommand->add_option("--y-width", mapOptions.yWidth, "full width of the y sweep (default 10, or the diagram's)")
+        ->type_name("W");
+    mapCommand->add_option("--size", mapOptions.size, "grid values per axis, N or NXxNY (default 300)")
+        ->type_name("N|NXxNY")
+        ->check(CLI::Validator(checkSize, ""));
+    mapCommand->add_option("--plane", mapOptions.plane, "which round trips must be stable (default both)")
+        ->check(CLI::IsMember({"x", "y", "both"}));
+    mapCommand->add_option("--threads", mapOptions.threads, "threads the rows are split over (default: all cores)")
+        ->check(CLI::Range(1u, 1024u));
+    mapCommand->add_option("--format", mapOptions.format,
+                           "grid (0/1 per cell, rows from the lower end of y), points (the window's map "
+                           "data file) or pgm (stable white)")
+        ->check(CLI::IsMember({"grid", "points", "pgm"}));
+    mapCommand->add_option("-o,--output", mapOptions.out, "write to this file instead of standard output")
+        ->type_name("OUT");
+
+    SweepOptions sweepOptions;
+    CLI::App* sweepCommand = app.add_subcommand("sweep", "half traces, stability and beam radii of both "
+                                                         "planes over the values of one parameter");
+    addDesignOptions(*sweepCommand, sweepOptions.design);
+    sweepCommand->add_option("--param", sweepOptions.parameter, "the parameter swept")
+        ->type_name("ELEMENT:PARAM")
+        ->required();
+    sweepCommand->add_option("--from", sweepOptions.from, "first value")->type_name("A")->required();
+    sweepCommand->add_option("--to", sweepOptions.to, "last value")->type_name("B")->required();
+    sweepCommand->add_option("--steps", sweepOptions.steps, "number of values, both ends included")
+        ->type_name("N")
+        ->required()
+        ->check(CLI::Range(1, 10000000));
+    sweepCommand->add_flag("--json", sweepOptions.json, "one JSON document instead of the table");
+
+    auto usageError = [&](const std::string& message) {
+        err << "quon-cli: " << message << "\n" << app.help();
+        return static_cast<int>(usage);
+    };
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return done;
+    } catch (const CLI::CallForAllHelp&) {
+        out << app.help("", CLI::AppFormatMode::All);
+        return done;
+    } catch (const CLI::ParseError& e) {
+        return usageError(e.what());
+    }
+
+    std::optional<Failure> failure;
+    if (reportCommand->parsed())
+        failure = report(reportOptions, out);
+    else if (beamCommand->parsed())
+        failure = beam(beamOptions, out);
+    else if (mapCommand->parsed())
+        failure = map(mapOptions, out);
+    else
+        failure = sweep(sweepOptions, out);
+    if (!failure)
+        return done;
+    if (failure->code == usage)
+        return usageError(failure->message);
+    err << "quon-cli: " << failure->message << "\n";
+    return failure->code;
+}

@@ -1,0 +1,464 @@
+// quon-cli as a user runs it: the built program is started with arguments,
+// and what it prints or writes is compared with what the core (and thereby
+// the window) gives for the same design, to the last bit or byte.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "lib/analysisreport.h"
+#include "lib/parameterref.h"
+#include "lib/propagation.h"
+#include "lib/setup.h"
+#include "lib/setupfile.h"
+#include "lib/stability.h"
+#include "lib/sweep.h"
+#include "tests/testsupport.h"
+
+extern char** environ;
+
+namespace {
+
+using Design = ::Setup;  // gtest's own Setup member would hide the class in test bodies
+using Json = nlohmann::ordered_json;
+using testsupport::slurp;
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+Design::Element element(MatrixGenerator::type kind, const std::string& name,
+                        std::vector<Design::Parameter> parameters = {})
+{
+    return Design::Element{kind, name, std::move(parameters)};
+}
+
+// Flat end mirror, d, curved end mirror ROC: (A+D)/2 = 2 (1 - d/ROC) - 1 and
+// the waist on the flat mirror w0^2 = lambda/pi sqrt(d (ROC - d)) (pi = 3.14
+// in the system's beam formulas).
+Design planoConcave(double d, double roc)
+{
+    Design s;
+    s.wavelength = 1.064;
+    s.elements = {element(MatrixGenerator::flatEndMirror, "HR"),
+                  element(MatrixGenerator::propagation, "Gap", {{"d", d}}),
+                  element(MatrixGenerator::curvedEndMirror, "OC", {{"ROC", roc}})};
+    return s;
+}
+
+class QuonCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quon-cli-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string path(const std::string& name) const { return (std::filesystem::path(dir) / name).string(); }
+
+    std::string save(const Design& s, const std::string& name) const
+    {
+        const std::string file = path(name);
+        EXPECT_TRUE(SetupFile::save(s, file));
+        return file;
+    }
+
+    std::string write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(path(name), std::ios::binary) << text;
+        return path(name);
+    }
+
+    // Runs quon-cli with the arguments, standard output and error caught in
+    // files.
+    Outcome cli(const std::vector<std::string>& args) const
+    {
+        const std::string out = path("stdout"), err = path("stderr");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char*> argv;
+        std::string program = QUON_CLI;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = args;
+        for (std::string& a : copies)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        Outcome run;
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0);
+        int status = 0;
+        if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            run.code = WEXITSTATUS(status);
+        run.out = slurp(out);
+        run.err = slurp(err);
+        return run;
+    }
+
+    std::string dir;
+};
+
+std::vector<std::string> examples()
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(QUON_EXAMPLES_DIR))
+        if (entry.path().extension() == ".quon")
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+Design read(const std::string& file)
+{
+    SetupFile::ReadResult r = SetupFile::read(file);
+    EXPECT_TRUE(r) << r.message;
+    return r.setup.value_or(Design());
+}
+
+Json coreReport(const Design& s)
+{
+    const std::optional<BeamAnalysis> a = AnalysisReport::analyse(s);
+    EXPECT_TRUE(a);
+    return a ? AnalysisReport::toJson(s, *a) : Json();
+}
+
+// The plot data file "Save Plot Data ..." writes for the design.
+std::string savePlotData(const Design& s, const std::string& file, double step = 0)
+{
+    const std::optional<BeamAnalysis> a = AnalysisReport::analyse(s);
+    std::unique_ptr<BeamPath> path = s.toPath();
+    if (!a || !path || !a->x.q || !a->y.q)
+        return "no beam";
+    Propagation sampler;
+    sampler.setBeamPath(path.get());
+    if (step > 0)
+        sampler.setStepSize(step);
+    sampler.run(*a->x.q, *a->y.q, Q::undefined);
+    EXPECT_TRUE(sampler.writedata(file, nullptr));
+    return slurp(file);
+}
+
+TEST_F(QuonCli, ReportJsonIsTheCoresAnalysisBitForBit)
+{
+    Design ring = planoConcave(100, 300);
+    ring.configuration = BeamPath::ring;
+    std::vector<std::string> files = examples();
+    ASSERT_GE(files.size(), 5u);
+    files.push_back(save(planoConcave(100, 250), "plano-concave.quon"));
+    files.push_back(save(planoConcave(300, 250), "unstable.quon"));
+    files.push_back(save(planoConcave(250, 250), "edge.quon"));
+    files.push_back(save(ring, "ring.quon"));
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const Outcome run = cli({"report", file, "--json"});
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const Json doc = Json::parse(run.out);
+        // Equal JSON numbers are equal doubles: every printed number reads
+        // back to the core's bits.
+        EXPECT_EQ(doc, coreReport(read(file)));
+
+        const Outcome table = cli({"report", file});
+        EXPECT_EQ(table.code, 0);
+        EXPECT_NE(table.out.find("Configuration"), std::string::npos);
+    }
+
+    // The plano-concave cavity against its closed form.
+    const Json doc = Json::parse(cli({"report", path("plano-concave.quon"), "--json"}).out);
+    const double g = 1 - 100.0 / 250.0;
+    EXPECT_NEAR(doc["planes"]["x"]["half_trace"].get<double>(), 2 * g - 1, 1e-15);
+    EXPECT_NEAR(doc["planes"]["y"]["beam"]["w_mm"].get<double>(),
+                std::sqrt(1.064e-3 / 3.14 * std::sqrt(100.0 * 150.0)), 1e-12);
+    EXPECT_EQ(doc["planes"]["x"]["beam"]["R_mm"], "inf");
+    const Json unstable = Json::parse(cli({"report", path("unstable.quon"), "--json"}).out);
+    EXPECT_EQ(unstable["planes"]["x"]["stable"], false);
+    EXPECT_TRUE(unstable["planes"]["x"]["beam"].is_null());
+    EXPECT_TRUE(unstable["elements"][1]["beam_in"]["x"].is_null());
+}
+
+TEST_F(QuonCli, OverridesChangeTheDesignBeforeTheAnalysis)
+{
+    const std::string file = save(planoConcave(100, 250), "design.quon");
+    struct Case {
+        std::vector<std::string> args;
+        void (*change)(Design&);
+    };
+    const Case cases[] = {
+        {{"--set", "Gap:d=120"}, [](Design& s) { s.elements[1].parameters[0].value = 120; }},
+        {{"--set", "1:d=120", "--set", "Gap:d=1.5e2"}, [](Design& s) { s.elements[1].parameters[0].value = 150; }},
+        {{"--set", "OC:ROC=inf"}, [](Design& s) { s.elements[2].parameters[0].value = INFINITY; }},
+        {{"--wavelength", "0.532"}, [](Design& s) { s.wavelength = 0.532; }},
+        {{"--configuration", "ring"}, [](Design& s) { s.configuration = BeamPath::ring; }},
+        {{"--configuration", "open", "--set", "HR:=1"}, nullptr},  // a flat mirror has no parameters
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"report", file, "--json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome run = cli(args);
+        SCOPED_TRACE(args[3] + " " + args[4]);
+        if (!c.change) {
+            EXPECT_EQ(run.code, 1);
+            continue;
+        }
+        ASSERT_EQ(run.code, 0) << run.err;
+        Design expected = read(file);
+        c.change(expected);
+        EXPECT_EQ(Json::parse(run.out), coreReport(expected));
+    }
+}
+
+TEST_F(QuonCli, BeamIsThePlotDataFileByteForByte)
+{
+    std::vector<std::string> files = examples();
+    files.push_back(save(planoConcave(100, 250), "plano-concave.quon"));
+    for (const std::string& file : files) {
+        for (const char* step : {"", "0.37"}) {
+            SCOPED_TRACE(file + " step " + step);
+            const std::string expected = savePlotData(read(file), path("expected.dat"), std::atof(step));
+            std::vector<std::string> args = {"beam", file};
+            if (*step)
+                args.insert(args.end(), {"--step", step});
+            const Outcome toStdout = cli(args);
+            ASSERT_EQ(toStdout.code, 0) << toStdout.err;
+            EXPECT_GT(expected.size(), 100u);
+            EXPECT_TRUE(toStdout.out == expected);
+
+            args.insert(args.end(), {"-o", path("beam.dat")});
+            const Outcome toFile = cli(args);
+            ASSERT_EQ(toFile.code, 0) << toFile.err;
+            EXPECT_EQ(toFile.out, "");
+            EXPECT_TRUE(slurp(path("beam.dat")) == expected);
+        }
+    }
+}
+
+// The grid format read back: marks[j][i], row j from the lower end of y.
+std::vector<std::vector<int>> gridMarks(const std::string& text, std::string& header)
+{
+    std::istringstream in(text);
+    std::getline(in, header);
+    std::vector<std::vector<int>> rows;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<int> row;
+        std::istringstream cells(line);
+        for (int v; cells >> v;)
+            row.push_back(v);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST_F(QuonCli, MapIsTheWindowsMapForOneAndTwoThreads)
+{
+    struct Case {
+        std::string file;
+        std::string x, y;
+        double xWidth, yWidth;
+        int nx, ny;
+        const char* plane;
+    };
+    const std::string folded = save(planoConcave(100, 100), "edge.quon");  // d = ROC on the grid
+    const Case cases[] = {
+        {std::string(QUON_EXAMPLES_DIR) + "/z-cavity.quon", "Gap 2:d", "Fold 1:thetax", 20, 0.3, 37, 29, "both"},
+        {std::string(QUON_EXAMPLES_DIR) + "/z-cavity.quon", "Gap 2:d", "Fold 1:thetax", 20, 0.3, 37, 29, "y"},
+        {std::string(QUON_EXAMPLES_DIR) + "/bow-tie-ring.quon", "1:d", "2:f", 40, 40, 30, 31, "both"},
+        {folded, "Gap:d", "OC:ROC", 200, 200, 40, 40, "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " " + c.plane);
+        const Design s = read(c.file);
+        const ParameterRef x = *ParameterRef::resolve(s, c.x);
+        const ParameterRef y = *ParameterRef::resolve(s, c.y);
+        Design copy = s;
+        std::unique_ptr<BeamPath> beamPath = copy.toPath();
+        const Q::beamPlane_ plane = c.plane[0] == 'x' ? Q::x : c.plane[0] == 'y' ? Q::y : Q::undefined;
+        Stability window(c.nx, c.ny);
+        window.set(x.in(*beamPath), y.in(*beamPath), c.xWidth, c.yWidth, beamPath.get());
+        window.generate(plane);
+        ASSERT_TRUE(window.writeData(path("window.dat"), nullptr));
+
+        const std::string size = std::to_string(c.nx) + "x" + std::to_string(c.ny);
+        std::ostringstream xw, yw;
+        xw << c.xWidth;
+        yw << c.yWidth;
+        for (const char* threads : {"1", "2"}) {
+            SCOPED_TRACE(threads);
+            const std::vector<std::string> common = {"map", c.file, "--x", c.x, "--y", c.y, "--x-width", xw.str(),
+                                                     "--y-width", yw.str(), "--size", size, "--plane", c.plane,
+                                                     "--threads", threads};
+            const Outcome grid = cli(common);
+            ASSERT_EQ(grid.code, 0) << grid.err;
+            std::string header;
+            const auto marks = gridMarks(grid.out, header);
+            EXPECT_EQ(header.rfind("# x " + x.text(s) + " ", 0), 0u) << header;
+            ASSERT_EQ(marks.size(), static_cast<std::size_t>(c.ny));
+            long differ = 0;
+            for (int j = 0; j < c.ny; ++j) {
+                ASSERT_EQ(marks[j].size(), static_cast<std::size_t>(c.nx));
+                for (int i = 0; i < c.nx; ++i)
+                    differ += (marks[j][i] != 0) != window.getResult(i, j);
+            }
+            EXPECT_EQ(differ, 0);
+
+            std::vector<std::string> points = common;
+            points.insert(points.end(), {std::string("--format"), std::string("points"), std::string("-o"),
+                                         path("points.dat")});
+            ASSERT_EQ(cli(points).code, 0);
+            EXPECT_TRUE(slurp(path("points.dat")) == slurp(path("window.dat")));
+
+            std::vector<std::string> pgm = common;
+            pgm.insert(pgm.end(), {"--format", "pgm"});
+            const Outcome image = cli(pgm);
+            const std::string head = "P5\n" + std::to_string(c.nx) + " " + std::to_string(c.ny) + "\n255\n";
+            ASSERT_EQ(image.out.size(), head.size() + static_cast<std::size_t>(c.nx) * c.ny);
+            EXPECT_EQ(image.out.substr(0, head.size()), head);
+            // The top image row is the upper end of y.
+            EXPECT_EQ(image.out[head.size()] != 0, window.getResult(0, c.ny - 1));
+        }
+    }
+
+    // Without --x and --y the map sweeps the design's own diagram, widths
+    // included.
+    const Outcome saved = cli({"map", std::string(QUON_EXAMPLES_DIR) + "/z-cavity.quon", "--size", "5"});
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    EXPECT_EQ(saved.out.substr(0, saved.out.find('\n')), "# x Gap 2:d 41 61, y Fold 1:thetax -0.006269999999999998 0.29372999999999994");
+}
+
+TEST_F(QuonCli, SweepIsTheCoresSweep)
+{
+    const std::string file = save(planoConcave(100, 250), "design.quon");
+    const Design s = read(file);
+    const ParameterRef gap = *ParameterRef::resolve(s, "Gap:d");
+    const std::optional<Sweep::Result> core = Sweep::run(s, gap, {0, 100, 200, 300});
+    ASSERT_TRUE(core);
+
+    const Outcome table = cli({"sweep", file, "--param", "Gap:d", "--from", "0", "--to", "300", "--steps", "4"});
+    ASSERT_EQ(table.code, 0) << table.err;
+    std::istringstream rows(table.out);
+    std::string line;
+    std::getline(rows, line);
+    EXPECT_EQ(line, "value\thalf_trace_x\thalf_trace_y\tstable_x\tstable_y\tw_x_mm\tw_y_mm");
+    for (std::size_t k = 0; k < 4; ++k) {
+        ASSERT_TRUE(std::getline(rows, line));
+        // strtod, unlike a stream, reads "nan" and "inf" back.
+        std::vector<double> cell;
+        for (const char* p = line.c_str(); *p;) {
+            char* end = nullptr;
+            cell.push_back(std::strtod(p, &end));
+            ASSERT_NE(end, p) << line;
+            p = *end == '\t' ? end + 1 : end;
+        }
+        ASSERT_EQ(cell.size(), 7u) << line;
+        const double expected[7] = {core->value[k], core->halfTraceX[k], core->halfTraceY[k],
+                                    double(core->stableX[k]), double(core->stableY[k]), core->wX[k], core->wY[k]};
+        for (int c = 0; c < 7; ++c)
+            if (std::isnan(expected[c]))
+                EXPECT_TRUE(std::isnan(cell[c])) << line;
+            else
+                EXPECT_EQ(cell[c], expected[c]) << line;
+    }
+
+    const Outcome json = cli({"sweep", file, "--param", "Gap:d", "--from", "0", "--to", "300", "--steps", "4", "--json"});
+    ASSERT_EQ(json.code, 0) << json.err;
+    const Json doc = Json::parse(json.out);
+    EXPECT_EQ(doc["parameter"], "Gap:d");
+    ASSERT_EQ(doc["values"].size(), 4u);
+    EXPECT_EQ(doc["values"][1]["half_trace_x"], core->halfTraceX[1]);
+    EXPECT_EQ(doc["values"][3]["w_y_mm"], "nan");  // d = 300 > ROC: no beam
+}
+
+TEST_F(QuonCli, ErrorsExitWithTheirCodeAndOneLine)
+{
+    const std::string good = save(planoConcave(100, 250), "good.quon");
+    const std::string unstable = save(planoConcave(300, 250), "unstable.quon");
+    const std::string badJson = write("bad.quon", "{ \"quon_setup\": 1, ");
+    const std::string existing = write("existing.dat", "old content\n");
+    std::filesystem::create_directory(path("folder"));
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* message;  // in the first line of standard error
+    };
+    const Case cases[] = {
+        {{"report", path("missing.quon")}, 3, "missing.quon"},
+        {{"map", badJson, "--x", "Gap:d", "--y", "OC:ROC"}, 3, "bad.quon"},
+        {{"report", good, "--set", "Nope:d=1"}, 1, "no element named 'Nope'"},
+        {{"report", good, "--set", "Gap:f=1"}, 1, "has no parameter 'f'; a Propagation has d"},
+        {{"report", good, "--set", "Gap:d=12 mm"}, 1, "'12 mm' is not a number"},
+        {{"report", good, "--set", "Gap:d"}, 1, "is not ELEMENT:PARAM=VALUE"},
+        {{"report", good, "--wavelength", "0"}, 1, "--wavelength"},
+        {{"report", good, "--wavelength", "nan"}, 1, "--wavelength"},
+        {{"map", good, "--x", "Gap:q", "--y", "OC:ROC", "-o", existing}, 1, "has no parameter 'q'"},
+        {{"map", good, "--x", "Gap:d", "--y", "OC:ROC", "--x-width", "wide", "-o", existing}, 1, "'wide' is not a number"},
+        {{"map", good, "--x", "Gap:d", "--y", "OC:ROC", "--y-width", "-3", "-o", existing}, 1, "width"},
+        {{"map", good, "--x", "Gap:d", "--y", "OC:ROC", "--size", "0", "-o", existing}, 1, "at least one"},
+        {{"map", good, "--x", "Gap:d", "--y", "OC:ROC", "--size", "5000", "-o", existing}, 1, "larger than"},
+        {{"map", good, "--x", "Gap:d", "--y", "OC:ROC", "--configuration", "open", "-o", existing}, 1, "open path"},
+        {{"map", good, "--x", "Gap:d", "--y", "OC:ROC", "-o", path("no/such/folder/map.txt")}, 1, "cannot write"},
+        {{"map", good, "--x", "Gap:d", "--y", "OC:ROC", "-o", path("folder")}, 1, "cannot write"},
+        {{"beam", good, "-o", path("no/such/folder/beam.dat")}, 1, "cannot write"},
+        {{"beam", unstable, "-o", existing}, 1, "not stable"},
+        {{"beam", good, "--step", "0", "-o", existing}, 1, "--step"},
+        {{"beam", good, "--configuration", "open"}, 1, "initial beam"},
+        {{"sweep", good, "--param", "Gap", "--from", "0", "--to", "1", "--steps", "3"}, 1, "ELEMENT:PARAM"},
+        {{"sweep", good, "--param", "Gap:d", "--from", "inf", "--to", "1", "--steps", "3"}, 1, "--from"},
+        {{}, 2, "subcommand"},
+        {{"draw", good}, 2, "subcommand"},
+        {{"report"}, 2, "FILE"},
+        {{"report", good, "--jsn"}, 2, "--jsn"},
+        {{"map", good, "--format", "svg", "-o", existing}, 2, "svg"},
+        {{"map", good, "--size", "3y4", "-o", existing}, 2, "--size"},
+        {{"map", good, "--threads", "0", "-o", existing}, 2, "--threads"},
+        {{"map", good, "--plane", "z", "-o", existing}, 2, "--plane"},
+        {{"map", good, "--y", "OC:ROC", "-o", existing}, 2, "--x is required"},
+        {{"report", good, "--configuration", "folded"}, 2, "folded"},
+        {{"sweep", good, "--param", "Gap:d", "--from", "0", "--to", "1"}, 2, "--steps"},
+        {{"sweep", good, "--param", "Gap:d", "--from", "0", "--to", "1", "--steps", "many"}, 2, "--steps"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args)
+            line += a + " ";
+        SCOPED_TRACE(line);
+        const Outcome run = cli(c.args);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        const std::string first = run.err.substr(0, run.err.find('\n'));
+        EXPECT_EQ(first.rfind("quon-cli: ", 0), 0u) << run.err;
+        EXPECT_NE(first.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        if (c.code != 2) {  // a usage error adds the command's help
+            EXPECT_EQ(run.err, first + "\n");
+        }
+        EXPECT_EQ(slurp(existing), "old content\n");
+    }
+    // Nothing but the files the test made: no temporary file left behind.
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files += entry.path().filename().string().find(".tmp") != std::string::npos;
+    EXPECT_EQ(files, 0u);
+}
+
+} // namespace
