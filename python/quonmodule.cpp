@@ -1,0 +1,593 @@
+// The Python module `quon`: designs, their analysis, beam samples, stability
+// maps and sweeps, from the same core calls as the window and quon-cli.
+//
+// Units as in the window: the wavelength in micrometres, lengths, radii and
+// positions in millimetres, angles in radians, parameters in their element's
+// own unit. Long computations (sample, stability_map, sweep) copy the design,
+// let go of the interpreter's lock while they run, and hand their results to
+// NumPy without copying them again.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib/analysisreport.h"
+#include "lib/beampath.h"
+#include "lib/elementcatalogue.h"
+#include "lib/propagation.h"
+#include "lib/setupfile.h"
+#include "lib/stability.h"
+#include "lib/stabilitygrid.h"
+#include "lib/sweep.h"
+#include "python/jsontopython.h"
+#include "python/pythonsetup.h"
+
+namespace py = pybind11;
+
+namespace {
+
+using Shared = std::shared_ptr<PythonSetup>;
+
+// Raised for a setup file or text that cannot be read; created with the module.
+PyObject* setupError = nullptr;
+struct SetupErrorTag {};
+
+[[noreturn]] void raise(PyObject* type, const std::string& message)
+{
+    PyErr_SetString(type, message.c_str());
+    throw py::error_already_set();
+}
+
+// A Python number as a double: int, float, NumPy scalars, anything with
+// __float__; TypeError for text, None, booleans and everything else.
+double number(py::handle value, const std::string& what)
+{
+    if (!value.is_none() && !py::isinstance<py::str>(value) && !py::isinstance<py::bytes>(value)
+        && !py::isinstance<py::bool_>(value)) {
+        const double x = PyFloat_AsDouble(value.ptr());
+        if (!(x == -1.0 && PyErr_Occurred()))
+            return x;
+        PyErr_Clear();
+    }
+    throw py::type_error(what + " must be a number, not " + std::string(py::str(value.get_type().attr("__name__"))));
+}
+
+std::string configurationWord(BeamPath::configuration c)
+{
+    return c == BeamPath::open ? "open" : c == BeamPath::ring ? "ring" : "linear";
+}
+
+BeamPath::configuration configurationOf(const std::string& word)
+{
+    if (word == "linear")
+        return BeamPath::cavity;
+    if (word == "ring")
+        return BeamPath::ring;
+    if (word == "open")
+        return BeamPath::open;
+    throw py::value_error("no configuration '" + word + "': the configurations are 'linear', 'ring' and 'open'");
+}
+
+double wavelengthOf(py::handle value)
+{
+    const double um = number(value, "the wavelength");
+    if (!(um > 0.0) || !std::isfinite(um))
+        throw py::value_error("the wavelength must be a positive number of micrometres, not "
+                              + std::string(py::repr(value)));
+    return um;
+}
+
+// The kinds a design can hold (the custom kind is listed but cannot be built).
+std::vector<std::string> kindNames()
+{
+    std::vector<std::string> names;
+    for (MatrixGenerator::type t : ElementCatalogue::kinds())
+        if (ElementCatalogue::create(t))
+            names.push_back(ElementCatalogue::displayName(t));
+    return names;
+}
+
+std::string kindList()
+{
+    std::string list;
+    for (const std::string& name : kindNames())
+        list += (list.empty() ? "'" : ", '") + name + "'";
+    return list;
+}
+
+// An element of 'kind' with every parameter of its kind at its default
+// value, in the element's own order, as a setup file lists them.
+Setup::Element newElement(const std::string& kind)
+{
+    const std::optional<MatrixGenerator::type> t = ElementCatalogue::kindFromName(kind);
+    std::unique_ptr<MatrixGenerator> made = t ? ElementCatalogue::create(*t) : nullptr;
+    if (!made)
+        throw py::value_error("no element kind '" + kind + "': the kinds are " + kindList());
+    Setup::Element e;
+    e.kind = *t;
+    for (int j = 0; const double* p = made->getParameter(j); ++j)
+        e.parameters.push_back(Setup::Parameter{made->getParameterName(j), *p});
+    return e;
+}
+
+std::optional<Setup::InitialBeam> initialBeamOf(py::handle value)
+{
+    if (value.is_none())
+        return std::nullopt;
+    if (!py::isinstance<py::dict>(value))
+        throw py::type_error("initial_beam must be None or a dict {'x': {'w_mm': .., 'R_mm': ..}, 'y': {..}}");
+    const py::dict planes = py::reinterpret_borrow<py::dict>(value);
+    Setup::InitialBeam beam;
+    Setup::Beam* targets[2] = {&beam.x, &beam.y};
+    const char* names[2] = {"x", "y"};
+    for (int p = 0; p < 2; ++p) {
+        if (!planes.contains(names[p]))
+            throw py::key_error(std::string("initial_beam has no plane '") + names[p] + "'");
+        const py::object plane = planes[names[p]];
+        if (!py::isinstance<py::dict>(plane))
+            throw py::type_error(std::string("initial_beam['") + names[p] + "'] must be a dict with w_mm and R_mm");
+        const py::dict d = py::reinterpret_borrow<py::dict>(plane);
+        if (!d.contains("w_mm") || !d.contains("R_mm"))
+            throw py::key_error(std::string("initial_beam['") + names[p] + "'] needs w_mm and R_mm");
+        targets[p]->w = number(d["w_mm"], "w_mm");
+        targets[p]->R = number(d["R_mm"], "R_mm");
+    }
+    return beam;
+}
+
+// Hands a vector to NumPy: the array owns it from now on, no copy.
+template <class T>
+py::array adopt(std::vector<T>&& data, std::vector<py::ssize_t> shape, const py::dtype& type)
+{
+    auto* owned = new std::vector<T>(std::move(data));
+    py::capsule release(owned, [](void* p) { delete static_cast<std::vector<T>*>(p); });
+    return py::array(type, std::move(shape), owned->data(), release);
+}
+
+py::array adoptDoubles(std::vector<double>&& data)
+{
+    const auto n = static_cast<py::ssize_t>(data.size());
+    return adopt(std::move(data), {n}, py::dtype::of<double>());
+}
+
+// 0/1 bytes are NumPy booleans as they are.
+py::array adoptMarks(std::vector<unsigned char>&& data, std::vector<py::ssize_t> shape)
+{
+    return adopt(std::move(data), std::move(shape), py::dtype::of<bool>());
+}
+
+std::unique_ptr<BeamPath> pathOf(const Setup& setup)
+{
+    std::string message;
+    std::unique_ptr<BeamPath> path = setup.toPath(&message);
+    if (!path)
+        throw py::value_error(message);
+    return path;
+}
+
+// What a view hands out: a design and the position of one of its elements.
+struct ElementView {
+    Shared owner;
+    std::size_t index;
+
+    Setup::Element& element() const { return owner->setup.elements.at(index); }
+};
+struct ParameterView {
+    Shared owner;
+    std::size_t index;
+
+    Setup::Element& element() const { return owner->setup.elements.at(index); }
+};
+
+// ---- the computations ------------------------------------------------------
+
+py::dict report(const PythonSetup& self)
+{
+    const Setup setup = self.setup;
+    std::optional<nlohmann::ordered_json> document;
+    std::string message;
+    {
+        py::gil_scoped_release released;
+        std::lock_guard<std::mutex> lock(PythonSetup::wavelengthLock());
+        if (std::optional<BeamAnalysis> analysis = AnalysisReport::analyse(setup, &message))
+            document = AnalysisReport::toJson(setup, *analysis);
+    }
+    if (!document)
+        throw py::value_error(message);
+    return JsonToPython::convert(*document);
+}
+
+py::dict sample(const PythonSetup& self, py::handle stepValue)
+{
+    const double step = number(stepValue, "step_mm");
+    if (!(step > 0.0) || !std::isfinite(step))
+        throw py::value_error("step_mm must be a positive number of millimetres");
+    const Setup setup = self.setup;
+    std::string refusal;
+    std::vector<double> z, wx, Rx, wy, Ry;
+    {
+        py::gil_scoped_release released;
+        std::lock_guard<std::mutex> lock(PythonSetup::wavelengthLock());
+        const std::optional<BeamAnalysis> a = AnalysisReport::analyse(setup, &refusal);
+        // The window's rule for drawing a beam: an open path with an initial
+        // beam, or a cavity stable in both planes that is not degenerate.
+        if (a) {
+            if (!a->x.q || !a->y.q)
+                refusal = a->configuration == BeamPath::open
+                              ? "an open path needs an initial beam to be sampled"
+                              : "the cavity is not stable in both planes (half traces "
+                                    + std::to_string(a->x.halfTrace) + ", "
+                                    + std::to_string(a->y.halfTrace) + "): it has no beam to sample";
+            else if (a->degenerate)
+                refusal = "the round trip is the unit matrix: the cavity has no unique eigen beam";
+        }
+        if (refusal.empty()) {
+            std::unique_ptr<BeamPath> path = setup.toPath();
+            Propagation sampler;
+            sampler.setBeamPath(path.get());
+            sampler.setStepSize(step);
+            sampler.run(*a->x.q, *a->y.q, Q::undefined);
+            const int n = sampler.getSamples();
+            const std::size_t count = static_cast<std::size_t>(n > 0 ? n : 0);
+            z.reserve(count);
+            wx.reserve(count);
+            Rx.reserve(count);
+            wy.reserve(count);
+            Ry.reserve(count);
+            // A plane wavefront is a radius of infinity here, where the core
+            // answers the sentinel -1.
+            auto radius = [](const Q& q) {
+                return q.Real() == 0.0 ? std::numeric_limits<double>::infinity() : q.R();
+            };
+            for (unsigned int i = 0; i < count; ++i) {
+                const Q qx = sampler.getSampleQ(i, Q::x);
+                const Q qy = sampler.getSampleQ(i, Q::y);
+                z.push_back(sampler.getSamplez(i));
+                wx.push_back(qx.w());
+                Rx.push_back(radius(qx));
+                wy.push_back(qy.w());
+                Ry.push_back(radius(qy));
+            }
+        }
+    }
+    if (!refusal.empty())
+        throw py::value_error(refusal);
+    py::dict out;
+    out["z_mm"] = adoptDoubles(std::move(z));
+    out["wx_mm"] = adoptDoubles(std::move(wx));
+    out["Rx_mm"] = adoptDoubles(std::move(Rx));
+    out["wy_mm"] = adoptDoubles(std::move(wy));
+    out["Ry_mm"] = adoptDoubles(std::move(Ry));
+    return out;
+}
+
+// A Python int or anything that stands for one (NumPy integers); TypeError
+// for floats, booleans and everything else. Huge values saturate.
+long long wholeNumber(py::handle value, const std::string& what)
+{
+    if (py::isinstance<py::bool_>(value) || !PyIndex_Check(value.ptr()))
+        throw py::type_error(what + " must be a whole number");
+    const Py_ssize_t n = PyNumber_AsSsize_t(value.ptr(), nullptr);
+    if (n == -1 && PyErr_Occurred())
+        throw py::error_already_set();
+    return static_cast<long long>(n);
+}
+
+unsigned threadsOf(py::handle value)
+{
+    if (value.is_none())
+        return 0;
+    const long long n = wholeNumber(value, "threads");
+    if (n < 1 || n > 1024)
+        throw py::value_error("threads must be between 1 and 1024, or None for every core");
+    return static_cast<unsigned>(n);
+}
+
+int sizeOf(py::handle value, const char* what)
+{
+    const long long n = wholeNumber(value, what);
+    if (n < 1 || n > Stability::maxCells)
+        throw py::value_error(std::string(what) + " must be at least 1 and at most "
+                              + std::to_string(Stability::maxCells));
+    return static_cast<int>(n);
+}
+
+py::array stabilityMap(const PythonSetup& self, const std::string& x, const std::string& y,
+                       py::handle xWidth, py::handle yWidth, py::handle size,
+                       const std::string& plane, py::handle threads)
+{
+    StabilityGrid::Request request;
+    request.x = self.resolve(x);
+    request.y = self.resolve(y);
+    request.xWidth = number(xWidth, "x_width");
+    request.yWidth = number(yWidth, "y_width");
+    if (py::isinstance<py::tuple>(size) || py::isinstance<py::list>(size)) {
+        const py::sequence pair = py::reinterpret_borrow<py::sequence>(size);
+        if (pair.size() != 2)
+            throw py::value_error("size must be one number or a pair (nx, ny)");
+        request.nx = sizeOf(pair[0], "size");
+        request.ny = sizeOf(pair[1], "size");
+    } else {
+        request.nx = request.ny = sizeOf(size, "size");
+    }
+    request.plane = PythonSetup::plane(plane, true);
+    request.threads = threadsOf(threads);
+    const Setup setup = self.setup;
+    std::string message;
+    std::optional<StabilityGrid::Result> grid;
+    {
+        py::gil_scoped_release released;
+        grid = StabilityGrid::compute(setup, request, &message);
+    }
+    if (!grid)
+        throw py::value_error(message);
+    return adoptMarks(std::move(grid->stable), {grid->ny, grid->nx});
+}
+
+py::dict sweep(const PythonSetup& self, const std::string& parameter,
+               py::array_t<double, py::array::c_style | py::array::forcecast> values,
+               py::handle threads)
+{
+    const ParameterRef ref = self.resolve(parameter);
+    const unsigned n = threadsOf(threads);
+    if (values.ndim() != 1)
+        throw py::value_error("the values must be a one-dimensional sequence of numbers");
+    std::vector<double> v(values.data(), values.data() + values.size());
+    const Setup setup = self.setup;
+    std::string message;
+    std::optional<Sweep::Result> r;
+    {
+        py::gil_scoped_release released;
+        r = Sweep::run(setup, ref, v, n, &message);
+    }
+    if (!r)
+        throw py::value_error(message);
+    py::dict out;
+    const auto count = static_cast<py::ssize_t>(r->value.size());
+    out["value"] = adoptDoubles(std::move(r->value));
+    out["half_trace_x"] = adoptDoubles(std::move(r->halfTraceX));
+    out["half_trace_y"] = adoptDoubles(std::move(r->halfTraceY));
+    out["stable_x"] = adoptMarks(std::move(r->stableX), {count});
+    out["stable_y"] = adoptMarks(std::move(r->stableY), {count});
+    out["w_x_mm"] = adoptDoubles(std::move(r->wX));
+    out["w_y_mm"] = adoptDoubles(std::move(r->wY));
+    return out;
+}
+
+Shared readSetup(const SetupFile::ReadResult& read)
+{
+    if (!read)
+        raise(setupError, read.message);
+    return std::make_shared<PythonSetup>(*read.setup);
+}
+
+std::string elementRepr(const Setup::Element& e)
+{
+    std::string text = "<quon.Element '" + e.name + "' (" + ElementCatalogue::displayName(e.kind) + ")";
+    for (const Setup::Parameter& p : e.parameters)
+        text += " " + p.name + "=" + std::string(py::repr(py::float_(p.value)));
+    return text + ">";
+}
+
+} // namespace
+
+PYBIND11_MODULE(quon, m)
+{
+    m.doc() = "Gaussian beams in paraxial optical systems: designs, their analysis, beam samples, "
+              "stability maps and parameter sweeps, from the same core as the Quon window.";
+
+    static py::exception<SetupErrorTag> error(m, "SetupError", PyExc_Exception);
+    error.doc() = "A setup file or setup text that cannot be read; the message names the first problem.";
+    setupError = error.ptr();
+
+    py::class_<ParameterView>(m, "Parameters",
+                              "The parameters of one element, a dict view that writes through to the design.")
+        .def("__getitem__", [](const ParameterView& v, const std::string& name) {
+            return v.owner->parameter(v.index, name);
+        })
+        .def("__setitem__", [](const ParameterView& v, const std::string& name, py::handle value) {
+            double& target = v.owner->parameter(v.index, name);
+            target = number(value, "parameter '" + name + "'");
+        })
+        .def("__contains__", [](const ParameterView& v, py::handle name) {
+            if (!py::isinstance<py::str>(name))
+                return false;
+            const std::string n = name.cast<std::string>();
+            for (const Setup::Parameter& p : v.element().parameters)
+                if (p.name == n)
+                    return true;
+            return false;
+        })
+        .def("__len__", [](const ParameterView& v) { return v.element().parameters.size(); })
+        .def("keys", [](const ParameterView& v) {
+            py::list keys;
+            for (const Setup::Parameter& p : v.element().parameters)
+                keys.append(p.name);
+            return keys;
+        })
+        .def("values", [](const ParameterView& v) {
+            py::list values;
+            for (const Setup::Parameter& p : v.element().parameters)
+                values.append(p.value);
+            return values;
+        })
+        .def("items", [](const ParameterView& v) {
+            py::list items;
+            for (const Setup::Parameter& p : v.element().parameters)
+                items.append(py::make_tuple(p.name, p.value));
+            return items;
+        })
+        .def("__iter__", [](const ParameterView& v) {
+            py::list keys;
+            for (const Setup::Parameter& p : v.element().parameters)
+                keys.append(p.name);
+            return py::iter(keys);
+        })
+        .def("get", [](const ParameterView& v, const std::string& name, py::object fallback) -> py::object {
+            for (const Setup::Parameter& p : v.element().parameters)
+                if (p.name == name)
+                    return py::float_(p.value);
+            return fallback;
+        }, py::arg("name"), py::arg("default") = py::none())
+        .def("__repr__", [](const ParameterView& v) {
+            py::dict d;
+            for (const Setup::Parameter& p : v.element().parameters)
+                d[py::str(p.name)] = p.value;
+            return std::string(py::repr(d));
+        });
+
+    py::class_<ElementView>(m, "Element", "One element of a design, a view that writes through to it.")
+        .def_property_readonly("name", [](const ElementView& v) { return v.element().name; })
+        .def_property_readonly("kind", [](const ElementView& v) {
+            return ElementCatalogue::displayName(v.element().kind);
+        })
+        .def_property_readonly("index", [](const ElementView& v) { return v.index; })
+        .def_property_readonly("parameters", [](const ElementView& v) { return ParameterView{v.owner, v.index}; })
+        .def("__getitem__", [](const ElementView& v, const std::string& name) {
+            return v.owner->parameter(v.index, name);
+        })
+        .def("__setitem__", [](const ElementView& v, const std::string& name, py::handle value) {
+            double& target = v.owner->parameter(v.index, name);
+            target = number(value, "parameter '" + name + "'");
+        })
+        .def("__repr__", [](const ElementView& v) { return elementRepr(v.element()); });
+
+    py::class_<PythonSetup, Shared>(m, "Setup", "A design: its configuration, wavelength and elements.")
+        .def(py::init([](const std::string& configuration, py::handle wavelength, py::handle elements,
+                         const std::string& description, py::handle initialBeam) {
+                 Setup s;
+                 s.configuration = configurationOf(configuration);
+                 s.wavelength = wavelengthOf(wavelength);
+                 s.description = description;
+                 s.initialBeam = initialBeamOf(initialBeam);
+                 if (!py::isinstance<py::sequence>(elements) || py::isinstance<py::str>(elements))
+                     throw py::type_error("elements must be a list of (kind, {parameter: value}) or "
+                                          "(kind, {parameter: value}, name)");
+                 for (py::handle item : elements) {
+                     if (!py::isinstance<py::tuple>(item) && !py::isinstance<py::list>(item))
+                         throw py::type_error("an element is (kind, {parameter: value}) or "
+                                              "(kind, {parameter: value}, name)");
+                     const py::sequence entry = py::reinterpret_borrow<py::sequence>(item);
+                     if (entry.size() < 2 || entry.size() > 3 || !py::isinstance<py::str>(entry[0])
+                         || !py::isinstance<py::dict>(entry[1])
+                         || (entry.size() == 3 && !py::isinstance<py::str>(entry[2])))
+                         throw py::type_error("an element is (kind, {parameter: value}) or "
+                                              "(kind, {parameter: value}, name)");
+                     Setup::Element e = newElement(entry[0].cast<std::string>());
+                     if (entry.size() == 3)
+                         e.name = entry[2].cast<std::string>();
+                     for (const auto& p : py::reinterpret_borrow<py::dict>(entry[1])) {
+                         const std::string name = py::str(p.first);
+                         bool known = false;
+                         for (Setup::Parameter& q : e.parameters)
+                             if (q.name == name) {
+                                 q.value = number(p.second, "parameter '" + name + "'");
+                                 known = true;
+                             }
+                         if (!known)
+                             throw py::key_error("element " + std::to_string(s.elements.size())
+                                                 + " has no parameter '" + name + "'; "
+                                                 + Setup::parametersOf(e.kind));
+                     }
+                     s.elements.push_back(std::move(e));
+                 }
+                 auto made = std::make_shared<PythonSetup>(std::move(s));
+                 pathOf(made->setup);  // a name used twice is refused here
+                 return made;
+             }),
+             py::arg("configuration") = "linear", py::arg("wavelength_um") = 1.0,
+             py::arg("elements") = py::list(), py::arg("description") = "",
+             py::arg("initial_beam") = py::none())
+        .def_property(
+            "configuration", [](const PythonSetup& s) { return configurationWord(s.setup.configuration); },
+            [](PythonSetup& s, const std::string& word) { s.setup.configuration = configurationOf(word); })
+        .def_property(
+            "wavelength_um", [](const PythonSetup& s) { return s.setup.wavelength; },
+            [](PythonSetup& s, py::handle um) { s.setup.wavelength = wavelengthOf(um); })
+        .def_property(
+            "description", [](const PythonSetup& s) { return s.setup.description; },
+            [](PythonSetup& s, const std::string& text) { s.setup.description = text; })
+        .def_property(
+            "initial_beam",
+            [](const PythonSetup& s) -> py::object {
+                if (!s.setup.initialBeam)
+                    return py::none();
+                py::dict out;
+                out["x"] = py::dict(py::arg("w_mm") = s.setup.initialBeam->x.w, py::arg("R_mm") = s.setup.initialBeam->x.R);
+                out["y"] = py::dict(py::arg("w_mm") = s.setup.initialBeam->y.w, py::arg("R_mm") = s.setup.initialBeam->y.R);
+                return std::move(out);
+            },
+            [](PythonSetup& s, py::handle beam) { s.setup.initialBeam = initialBeamOf(beam); })
+        .def_property_readonly("elements", [](const Shared& s) {
+            py::list out;
+            for (std::size_t i = 0; i < s->setup.elements.size(); ++i)
+                out.append(ElementView{s, i});
+            return out;
+        })
+        .def("__len__", [](const PythonSetup& s) { return s.setup.elements.size(); })
+        .def("__getitem__", [](const Shared& s, const std::string& name) {
+            return ElementView{s, s->elementIndex(name)};
+        })
+        .def("__getitem__", [](const Shared& s, long position) {
+            return ElementView{s, s->elementIndex(position)};
+        })
+        .def("__repr__", [](const PythonSetup& s) {
+            return "<quon.Setup " + configurationWord(s.setup.configuration) + ", "
+                   + std::string(py::repr(py::float_(s.setup.wavelength))) + " um, "
+                   + std::to_string(s.setup.elements.size()) + " elements>";
+        })
+        .def("system_matrix", [](const PythonSetup& s, const std::string& plane) {
+            const GaussMatrix g = pathOf(s.setup)->systemMatrix(PythonSetup::plane(plane, false));
+            py::array_t<double> out({2, 2});
+            auto m = out.mutable_unchecked<2>();
+            m(0, 0) = g.A;
+            m(0, 1) = g.B;
+            m(1, 0) = g.C;
+            m(1, 1) = g.D;
+            return out;
+        }, py::arg("plane") = "x",
+             "The system matrix of a plane ('x' or 'y'): the round trip of a cavity from the reference "
+             "plane in front of element 0, the single pass of an open path.")
+        .def("is_stable", [](const PythonSetup& s, const std::string& plane) {
+            return pathOf(s.setup)->isStable(PythonSetup::plane(plane, true));
+        }, py::arg("plane") = "both",
+             "Whether the system matrix of the plane ('x', 'y' or 'both') is stable.")
+        .def("report", &report,
+             "The analysis as a dict with the keys of `quon-cli report --json`; non-finite numbers as floats.")
+        .def("sample", [](const PythonSetup& s, py::handle step) { return sample(s, step); },
+             py::arg("step_mm") = 0.1,
+             "The beam along one pass: dict of NumPy arrays z_mm, wx_mm, Rx_mm, wy_mm, Ry_mm "
+             "(R infinite for a plane wavefront).")
+        .def("stability_map", &stabilityMap, py::arg("x"), py::arg("y"), py::arg("x_width") = 10.0,
+             py::arg("y_width") = 10.0, py::arg("size") = 300, py::arg("plane") = "both",
+             py::arg("threads") = py::none(),
+             "The stability map over two parameters ('ELEMENT:PARAM'): a bool array of shape (ny, nx), "
+             "row 0 at the lower end of y; the widths are full widths centred on the current values.")
+        .def("sweep", &sweep, py::arg("parameter"), py::arg("values"), py::arg("threads") = py::none(),
+             "One parameter ('ELEMENT:PARAM') over many values: dict of NumPy arrays value, half_trace_x, "
+             "half_trace_y, stable_x, stable_y, w_x_mm, w_y_mm.")
+        .def("save", [](const PythonSetup& s, const std::string& path) {
+            std::string reason;
+            if (!SetupFile::save(s.setup, path, &reason))
+                raise(PyExc_OSError, path + ": " + reason);
+        }, py::arg("path"), "Writes the setup file; an existing file is replaced only by a complete one.")
+        .def("to_json", [](const PythonSetup& s) { return SetupFile::write(s.setup); },
+             "The setup file text.")
+        .def_static("from_json", [](const std::string& text) {
+            return readSetup(SetupFile::parse(text, "<text>"));
+        }, py::arg("text"), "A setup from setup file text; quon.SetupError when it cannot be read.")
+        .def_static("load", [](const std::string& path) { return readSetup(SetupFile::read(path)); },
+                    py::arg("path"));
+
+    m.def("load", [](const std::string& path) { return readSetup(SetupFile::read(path)); }, py::arg("path"),
+          "Reads a setup file; quon.SetupError, with the reader's message, when it cannot be read.");
+    m.def("kinds", &kindNames, "The element kinds a design can hold, by the names Setup takes.");
+}

@@ -1,0 +1,27 @@
+"""The shipped Python example runs and finds its angle, with and without
+matplotlib."""
+
+import os
+import pathlib
+import subprocess
+import sys
+
+import pytest
+
+SCRIPT = pathlib.Path(__file__).resolve().parents[2] / "examples" / "python" / "z_cavity_fold_angle.py"
+
+
+@pytest.mark.parametrize("matplotlib", [True, False])
+def test_fold_angle_example(tmp_path, matplotlib):
+    plot = tmp_path / "fold.png"
+    hide = "" if matplotlib else "import sys; sys.modules['matplotlib'] = None; "
+    code = hide + "import runpy, sys; sys.argv = ['example', %r]; runpy.run_path(%r, run_name='__main__')" % (
+        str(plot), str(SCRIPT))
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=os.environ)
+    assert out.returncode == 0, out.stderr
+    assert "fold angle: 0.18" in out.stdout
+    if matplotlib:
+        pytest.importorskip("matplotlib")
+        assert plot.stat().st_size > 0
+    else:
+        assert "matplotlib is not installed" in out.stdout and not plot.exists()

@@ -1,0 +1,69 @@
+"""The long computations let go of the interpreter's lock: other Python
+threads run meanwhile, and several computations may run at once without
+mixing up their designs or wavelengths."""
+
+import threading
+import time
+
+import numpy as np
+import pytest
+
+import quon
+from helpers import half_symmetric
+
+
+def ticks_while(call):
+    """How often the main thread's Python loop ran while 'call' ran on
+    another thread. A call that keeps the lock lets it run only between
+    interpreter switches, and a C++ call that keeps it not even that."""
+    started = threading.Event()
+    done = threading.Event()
+    result = {}
+
+    def work():
+        started.set()
+        result["value"] = call()
+        done.set()
+
+    worker = threading.Thread(target=work)
+    worker.start()
+    started.wait()
+    ticks = 0
+    while not done.is_set():
+        ticks += 1
+        time.sleep(0)
+    worker.join()
+    return ticks, result["value"]
+
+
+# Each call takes some tenths of a second, so that the counts are far apart.
+@pytest.mark.parametrize("name, call", [
+    ("sweep", lambda s: s.sweep("Propagation1:d", np.linspace(50, 250, 1_000_000), threads=1)),
+    ("stability_map", lambda s: s.stability_map("Propagation1:d", "Fold:f", 100, 100,
+                                                size=1500, threads=1)),
+    ("sample", lambda s: s.sample(step_mm=0.0005)),
+])
+def test_long_computations_let_other_threads_run(reference_cavity, name, call):
+    ticks, _ = ticks_while(lambda: call(reference_cavity))
+    assert ticks > 100, name
+
+
+def test_concurrent_analyses_keep_their_own_wavelengths():
+    designs = [half_symmetric(d=100.0, wavelength_um=um) for um in (0.5, 1.0, 2.0, 4.0)]
+    expected = [(d.report(), d.sample(step_mm=0.05)["wx_mm"]) for d in designs]
+    failures = []
+
+    def check(i):
+        for _ in range(20):
+            r = designs[i].report()
+            w = designs[i].sample(step_mm=0.05)["wx_mm"]
+            if r["planes"]["x"]["beam"] != expected[i][0]["planes"]["x"]["beam"] \
+                    or not np.array_equal(w, expected[i][1]):
+                failures.append(i)
+
+    threads = [threading.Thread(target=check, args=(i,)) for i in range(len(designs))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert failures == []
