@@ -1,0 +1,54 @@
+// Pictures of the result panels as files and on the clipboard: the beam plot
+// or the stability diagram as a PNG image (at the panel's size or twice it)
+// or as an SVG drawing, drawn by the same code that paints the panel. A file
+// is replaced only when the new one is complete.
+//
+// Works on the window's beam plot view, stability view and their panels.
+#ifndef QUON_GUI_PLOTEXPORT_H
+#define QUON_GUI_PLOTEXPORT_H
+
+#include <wx/wx.h>
+
+#include <functional>
+#include <string>
+
+class MainWindow;
+
+class PlotExport {
+public:
+    enum class Picture { beamPlot, stabilityDiagram };
+
+    explicit PlotExport(MainWindow& window);
+
+    // "Save Plot Image ...": asks which picture and size, then for the file;
+    // a ".svg" name saves a drawing, any other an image (".png" is added to
+    // a name without extension). A failure is reported in a message box.
+    void saveImage();
+    // "Copy Plot": the beam plot as a bitmap on the clipboard.
+    void copyPlot();
+
+    // Saves the picture to `file`: an SVG drawing when the name ends in
+    // ".svg" (any case), else a PNG image drawn `scale` times (1 or 2) the
+    // panel's size. False, with the reason, when the file was not replaced.
+    bool save(Picture picture, int scale, const wxString& file, wxString& reason);
+
+    // The picture as the panel shows it, `scale` times its size.
+    wxBitmap bitmap(Picture picture, int scale);
+
+private:
+    using Painter = std::function<void(wxDC&)>;
+
+    MainWindow& w;
+
+    // The panel's size and how to draw the picture on a context of that
+    // size; `sharp` asks for the stable region as shapes (a vector file, a
+    // scaled image) rather than the screen's cached picture.
+    wxSize pictureSize(Picture picture) const;
+    Painter painter(Picture picture, bool sharp);
+
+    bool savePng(Picture picture, int scale, const wxString& file, wxString& reason);
+    bool saveSvg(Picture picture, const wxString& file, wxString& reason);
+    static bool writeFile(const wxString& file, const std::string& bytes, wxString& reason);
+};
+
+#endif  // QUON_GUI_PLOTEXPORT_H

@@ -1,0 +1,113 @@
+#include "gui/beamtable.h"
+
+#include "lib/beamanalysis.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace beamtable {
+
+namespace {
+
+const char* const planeNames[2] = {"x", "y"};
+
+// Q::w() gives -1 or -2 where the beam parameter has no real radius.
+std::string radius(const std::optional<Q>& q)
+{
+    if (!q)
+        return std::string();
+    const double w = q->w();
+    return std::isfinite(w) && w >= 0.0 ? number(w) : std::string();
+}
+
+// Q::R() gives -1 for the plane wavefront, whose radius is infinite.
+std::string wavefront(const std::optional<Q>& q)
+{
+    if (!q)
+        return std::string();
+    if (q->Real() == 0.0)
+        return "inf";
+    const double R = q->R();
+    return std::isfinite(R) ? number(R) : std::string();
+}
+
+}  // namespace
+
+std::string number(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                      std::chars_format::general, 6);
+    return std::string(buffer, result.ec == std::errc() ? result.ptr : buffer);
+}
+
+Row header()
+{
+    Row names = {"Element", "Kind", "z (mm)"};
+    for (const char* p : planeNames) {
+        const std::string plane = p;
+        for (const char* column :
+             {"w in ", "R in ", "w out ", "R out ", "waist z ", "waist w ", "Rayleigh range "})
+            names.push_back(column + plane + " (mm)");
+    }
+    return names;
+}
+
+std::vector<Row> rows(const BeamAnalysis& analysis)
+{
+    std::vector<Row> table;
+    table.reserve(analysis.elements.size());
+    for (const BeamAnalysis::Element& e : analysis.elements) {
+        Row row = {e.name, e.kind, number(e.z)};
+        for (int p = 0; p < 2; ++p) {
+            row.push_back(radius(e.qIn[p]));
+            row.push_back(wavefront(e.qIn[p]));
+            row.push_back(radius(e.qOut[p]));
+            row.push_back(wavefront(e.qOut[p]));
+            const std::optional<BeamAnalysis::Waist>& waist = e.waist[p];
+            row.push_back(waist ? number(waist->z) : std::string());
+            row.push_back(waist ? number(waist->w) : std::string());
+            row.push_back(waist ? number(waist->rayleighRange) : std::string());
+        }
+        table.push_back(std::move(row));
+    }
+    return table;
+}
+
+std::string tsv(const BeamAnalysis& analysis)
+{
+    std::string text;
+    auto line = [&text](const Row& cells) {
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            if (k > 0)
+                text += '\t';
+            // A tab or line break in a name would shift the columns.
+            for (char c : cells[k])
+                text += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+        }
+        text += '\n';
+    };
+    line(header());
+    for (const Row& row : rows(analysis))
+        line(row);
+    return text;
+}
+
+std::vector<std::string> summary(const BeamAnalysis& analysis)
+{
+    std::vector<std::string> lines;
+    const BeamAnalysis::Plane* planes[2] = {&analysis.x, &analysis.y};
+    for (int p = 0; p < 2; ++p) {
+        const BeamAnalysis::Plane& plane = *planes[p];
+        const GaussMatrix& m = plane.matrix;
+        lines.push_back(std::string(planeNames[p]) + ": A = " + number(m.A) + "   B = "
+                        + number(m.B) + " mm   C = " + number(m.C) + " /mm   D = " + number(m.D)
+                        + "   (A + D) / 2 = " + number(plane.halfTrace)
+                        + "   round-trip Gouy phase = "
+                        + (plane.gouyDeg ? number(*plane.gouyDeg) + " deg" : std::string("none")));
+    }
+    return lines;
+}
+
+}  // namespace beamtable
