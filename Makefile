@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build test run bench sanitize fuzz clean
+.PHONY: all deps configure build test run bench sanitize fuzz clean package
 
 all: build
 
@@ -23,6 +23,15 @@ run: build
 
 bench: build
 	@scripts/run-benchmarks $(BUILD)
+
+# The Debian package (CPack) in $(BUILD), its contents checked by
+# scripts/check-package. The Python module goes where Debian's python3 looks.
+package: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUON_PYTHON_INSTALL_DIR:PATH=lib/python3/dist-packages >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS)
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@scripts/check-package $(BUILD)
 
 # Every test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
