@@ -64,6 +64,52 @@ bool hasBeam(Propagation& samples, Q::beamPlane_ plane)
     return std::isfinite(w) && w >= 0.0;
 }
 
+// One line per pixel column that holds a boundary, its name beside it at the
+// top of the frame; a name that would run into the one before it moves down
+// a row, so that the names of elements close together stay readable. The
+// names are handed back to go in after the range labels, which keeps the
+// labels the first texts of every plot.
+void addMarks(PlotScene& scene, const std::vector<BeamPlotComposer::Input::Mark>& marks,
+              const plotgeometry::Mapping& mapping, const plotgeometry::Frame& frame,
+              int lineHeight, const BeamPlotComposer::Measure& measure,
+              std::vector<PlotScene::Text>& names)
+{
+    constexpr int rows = 3;
+    int rowEnd[rows];
+    std::fill(std::begin(rowEnd), std::end(rowEnd), frame.left - 1000);
+    bool anyColumn = false;
+    int lastColumn = 0;
+    for (const BeamPlotComposer::Input::Mark& mark : marks) {
+        int x = 0;
+        if (!plotgeometry::toPixel(mapping.x(mark.z), x) || x < frame.left
+            || x > frame.left + frame.width)
+            continue;
+        if (anyColumn && x == lastColumn)
+            continue;
+        anyColumn = true;
+        lastColumn = x;
+        scene.add(PlotScene::Polyline{{{x, frame.top + 1}, {x, frame.top + frame.height}},
+                                      PlotScene::grey});
+        if (mark.name.empty())
+            continue;
+        // A name that would leave the frame on the right goes left of its line.
+        const int nameWidth = measure(mark.name).width;
+        const int textX = x + 3 + nameWidth > frame.left + frame.width ? x - 3 - nameWidth : x + 3;
+        int row = 0;
+        for (int r = 0; r < rows; ++r) {
+            if (textX > rowEnd[r] + 4) {
+                row = r;
+                break;
+            }
+            if (rowEnd[r] < rowEnd[row])
+                row = r;
+        }
+        names.push_back(PlotScene::Text{mark.name, textX, frame.top + 2 + row * (lineHeight + 1),
+                                        PlotScene::grey});
+        rowEnd[row] = textX + nameWidth;
+    }
+}
+
 }  // namespace
 
 std::string BeamPlotComposer::unstableLine(const bool stable[2], const double halfTrace[2])
@@ -81,6 +127,14 @@ std::string BeamPlotComposer::unstableLine(const bool stable[2], const double ha
 PlotScene BeamPlotComposer::compose(const Input& input, Propagation& samples,
                                     const Measure& measure)
 {
+    Axes axes;
+    return compose(input, samples, measure, axes);
+}
+
+PlotScene BeamPlotComposer::compose(const Input& input, Propagation& samples,
+                                    const Measure& measure, Axes& axes)
+{
+    axes = Axes();
     PlotScene scene(input.width, input.height);
     const int lineHeight = measure("Gg").height;
     switch (input.message) {
@@ -124,6 +178,15 @@ PlotScene BeamPlotComposer::compose(const Input& input, Propagation& samples,
     const int th = whiExtent.height;
     const int bottom = th + 2;
     const plotgeometry::Frame frame = plotgeometry::plotFrame(W, H, ww, th);
+    axes.plotted = true;
+    axes.ranges = ranges;
+    axes.frame = frame;
+
+    // Under the frame and the curves, so that both stay as they are.
+    std::vector<PlotScene::Text> markNames;
+    if (!input.marks.empty())
+        addMarks(scene, input.marks, plotgeometry::Mapping(ranges, frame), frame, lineHeight,
+                 measure, markNames);
 
     scene.add(PlotScene::Rectangle{frame.left, frame.top, frame.width + 1, frame.height + 1,
                                    PlotScene::black});
@@ -161,6 +224,8 @@ PlotScene BeamPlotComposer::compose(const Input& input, Propagation& samples,
     scene.add(PlotScene::Text{wloLabel, 2, H - bottom - th, PlotScene::black});
     scene.add(PlotScene::Text{zhiLabel, W - wz - 5, H - bottom, PlotScene::black});
     scene.add(PlotScene::Text{zloLabel, frame.left, H - bottom, PlotScene::black});
+    for (PlotScene::Text& name : markNames)
+        scene.add(std::move(name));
 
     // Inside the frame's top left corner, clear of the labels beside it.
     int noteY = frame.top + 5;

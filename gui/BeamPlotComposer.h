@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gui/PlotScene.h"
+#include "gui/plotgeometry.h"
 
 class Propagation;
 
@@ -39,6 +40,22 @@ public:
         bool endMirrorSentence = false;
         // Names the colours of the planes in the frame's top right corner.
         bool legend = false;
+        // Element boundaries to mark with a thin grey line across the frame,
+        // in path order; a boundary takes the name of the first element that
+        // begins there (an empty name draws the line alone).
+        struct Mark {
+            double z = 0.0;  // mm
+            std::string name;
+        };
+        std::vector<Mark> marks;
+    };
+
+    // Where the curves lie in the picture: what a position on the panel
+    // means. Only a picture with curves (Message::none) has axes.
+    struct Axes {
+        bool plotted = false;
+        plotgeometry::Ranges ranges{0.0, 1.0, 0.0, 1.0};
+        plotgeometry::Frame frame{0, 0, 0, 0};
     };
 
     // A width x height picture. With Message::none, the curves of the
@@ -47,6 +64,9 @@ public:
     // real beam radius (a sentinel or not finite) is drawn nowhere, takes
     // no part in the ranges, and is explained by one line.
     static PlotScene compose(const Input& input, Propagation& samples, const Measure& measure);
+    // The same, telling where the curves went.
+    static PlotScene compose(const Input& input, Propagation& samples, const Measure& measure,
+                             Axes& axes);
 
     // "Unstable in x: (A + D) / 2 = 1.569263." for the planes not stable
     // (halfTrace[0] for x, [1] for y); empty when both are.

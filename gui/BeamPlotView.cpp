@@ -37,6 +37,11 @@ bool BeamPlotView::Inputs::operator==(const Inputs& o) const
 
 void BeamPlotView::sample(const BeamAnalysis& analysis, bool initialBeamRead)
 {
+    analysed = analysis;
+    spans.clear();
+    for (const BeamAnalysis::Element& e : analysis.elements)
+        spans.push_back(plotreadout::Span{e.z, e.length, e.name});
+
     Inputs inputs;
     inputs.lambda = Q::getDefaultLambda();
     inputs.configuration = analysis.configuration;
@@ -108,6 +113,58 @@ void BeamPlotView::paint()
     if (stale())
         w.rePlotBeam();
     dc.DrawBitmap(*w.BeamPlotBitmap, 0, 0);
+    if (readout.empty() || !plotAxes.plotted)
+        return;
+    // In the strip under the frame, between the position labels: clear of
+    // the curves wherever the mouse is.
+    dc.SetFont(*wxSWISS_FONT);
+    const wxString line = wxString::FromUTF8(readout.c_str());
+    const wxSize extent = dc.GetTextExtent(line);
+    const wxSize size = bitmapSize();
+    const int x = std::max(0, (size.x - extent.x) / 2);
+    const int y = plotAxes.frame.top + plotAxes.frame.height + 2;
+    dc.SetPen(*wxWHITE_PEN);
+    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.DrawRectangle(x - 4, y, extent.x + 8, extent.y);
+    dc.SetTextForeground(*wxBLACK);
+    dc.SetBackgroundMode(wxTRANSPARENT);
+    dc.DrawText(line, x, y);
+}
+
+bool BeamPlotView::updateReadout()
+{
+    current.reset();
+    const BeamPlotComposer::Axes& a = plotAxes;
+    if (mouse && a.plotted && a.frame.width > 0 && w.BeamPropagation) {
+        const int x = mouse->x;
+        const int y = mouse->y;
+        if (x >= a.frame.left && x <= a.frame.left + a.frame.width && y >= a.frame.top
+            && y <= a.frame.top + a.frame.height) {
+            // Pixel column x stands for the positions the curves map to it.
+            const double z = a.ranges.zlo
+                             + (a.ranges.zhi - a.ranges.zlo) * (x - a.frame.left) / a.frame.width;
+            current = plotreadout::read(*w.BeamPropagation, z, spans);
+        }
+    }
+    std::string line = current ? plotreadout::text(*current) : std::string();
+    if (line == readout)
+        return false;
+    readout = std::move(line);
+    return true;
+}
+
+void BeamPlotView::hover(int x, int y)
+{
+    mouse = wxPoint(x, y);
+    if (updateReadout())
+        w.beamPlotPanel->Refresh(false);
+}
+
+void BeamPlotView::leave()
+{
+    mouse.reset();
+    if (updateReadout())
+        w.beamPlotPanel->Refresh(false);
 }
 
 BeamPlotComposer::Message BeamPlotView::message() const
@@ -133,6 +190,12 @@ bool BeamPlotView::endMirrorSentence() const
 
 PlotScene BeamPlotView::scene() const
 {
+    BeamPlotComposer::Axes axes;
+    return compose(axes);
+}
+
+PlotScene BeamPlotView::compose(BeamPlotComposer::Axes& axes) const
+{
     const wxSize size = bitmapSize();
     wxBitmap probe(1, 1);
     wxMemoryDC dc(probe);
@@ -152,12 +215,20 @@ PlotScene BeamPlotView::scene() const
     input.cavity = !w.Path || w.Path->getConfiguration() != BeamPath::open;
     input.endMirrorSentence = endMirrorSentence();
     input.legend = w.viewOptions.showLegend;
-    return BeamPlotComposer::compose(input, samples, measure);
+    if (w.viewOptions.showElementPositions) {
+        for (const plotreadout::Span& e : spans)
+            input.marks.push_back(BeamPlotComposer::Input::Mark{e.z, e.name});
+        if (!spans.empty() && spans.back().length != 0.0)
+            input.marks.push_back(
+                BeamPlotComposer::Input::Mark{spans.back().z + spans.back().length, std::string()});
+    }
+    return BeamPlotComposer::compose(input, samples, measure, axes);
 }
 
 void BeamPlotView::compose()
 {
-    const PlotScene picture = scene();
+    const PlotScene picture = compose(plotAxes);
+    updateReadout();
     drawnTexts.clear();
     for (const PlotScene::Text* text : picture.texts())
         drawnTexts.emplace_back(wxString::FromUTF8(text->text.c_str()), wxPoint(text->x, text->y));

@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "gui/BeamPlotComposer.h"
+#include "gui/plotreadout.h"
+#include "lib/beamanalysis.h"
 
-class BeamAnalysis;
 class MainWindow;
 
 class BeamPlotView {
@@ -41,6 +42,21 @@ public:
 
     // The picture as data, for export and for tests.
     PlotScene scene() const;
+
+    // The mouse at (x, y) on the panel: the readout of the beam under it
+    // inside the frame, none elsewhere. Repaints only when the readout
+    // changes, and then from the cached picture.
+    void hover(int x, int y);
+    // The mouse left the panel: the readout goes.
+    void leave();
+    // What the readout shows now; empty when it shows nothing.
+    const std::string& readoutText() const { return readout; }
+    const std::optional<plotreadout::Reading>& reading() const { return current; }
+    // Where the curves of the last composition lie.
+    const BeamPlotComposer::Axes& axes() const { return plotAxes; }
+
+    // The analysis of the last evaluation, as the plot was sampled from it.
+    const BeamAnalysis& analysis() const { return analysed; }
 
     // Every text the last composition drew, with its position.
     const std::vector<std::pair<wxString, wxPoint>>& texts() const { return drawnTexts; }
@@ -84,9 +100,19 @@ private:
     // the message that the cavity is not stable.
     std::string unstableNote;
 
+    BeamAnalysis analysed;
+    std::vector<plotreadout::Span> spans;  // the elements of `analysed`
+    BeamPlotComposer::Axes plotAxes;
+    std::optional<wxPoint> mouse;  // over the panel, in panel pixels
+    std::optional<plotreadout::Reading> current;
+    std::string readout;
+
     BeamPlotComposer::Message message() const;
     bool endMirrorSentence() const;
+    PlotScene compose(BeamPlotComposer::Axes& axes) const;
     void compose();
+    // Reads the beam under the mouse anew; true when the text changed.
+    bool updateReadout();
 };
 
 #endif  // QUON_GUI_BEAMPLOTVIEW_H

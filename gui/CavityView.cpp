@@ -4,15 +4,17 @@
 #include "gui/numbertext.h"
 #include "lib/beamanalysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
 
 namespace {
 
-wxString fixedText(double value)
+// With the digits the preferences ask for.
+wxString fixedText(double value, int digits)
 {
-    return wxString::FromAscii(numbertext::formatFixed(value).c_str());
+    return wxString::FromAscii(numbertext::formatFixed(value, digits).c_str());
 }
 
 // The wavelength and the initial beam count only when the whole text is a
@@ -126,21 +128,21 @@ void CavityView::showResults(const BeamAnalysis& analysis)
         && analysis.y.q) {
         const Q qx = *analysis.x.q;
         const Q qy = *analysis.y.q;
-        w.InnitialWXText->SetValue(fixedText(qx.w()));
-        w.InnitialRXText->SetValue(fixedText(qx.R()));
-        w.InnitialWYText->SetValue(fixedText(qy.w()));
-        w.InnitialRYText->SetValue(fixedText(qy.R()));
+        w.InnitialWXText->SetValue(fixedText(qx.w(), w.settings.resultDigits));
+        w.InnitialRXText->SetValue(fixedText(qx.R(), w.settings.resultDigits));
+        w.InnitialWYText->SetValue(fixedText(qy.w(), w.settings.resultDigits));
+        w.InnitialRYText->SetValue(fixedText(qy.R(), w.settings.resultDigits));
     }
     const GaussMatrix& mx = analysis.x.matrix;
-    w.textSystemMatrixAX->SetValue(fixedText(mx.A));
-    w.textSystemMatrixBX->SetValue(fixedText(mx.B));
-    w.textSystemMatrixCX->SetValue(fixedText(mx.C));
-    w.textSystemMatrixDX->SetValue(fixedText(mx.D));
+    w.textSystemMatrixAX->SetValue(fixedText(mx.A, w.settings.resultDigits));
+    w.textSystemMatrixBX->SetValue(fixedText(mx.B, w.settings.resultDigits));
+    w.textSystemMatrixCX->SetValue(fixedText(mx.C, w.settings.resultDigits));
+    w.textSystemMatrixDX->SetValue(fixedText(mx.D, w.settings.resultDigits));
     const GaussMatrix& my = analysis.y.matrix;
-    w.textSystemMatrixAY->SetValue(fixedText(my.A));
-    w.textSystemMatrixBY->SetValue(fixedText(my.B));
-    w.textSystemMatrixCY->SetValue(fixedText(my.C));
-    w.textSystemMatrixDY->SetValue(fixedText(my.D));
+    w.textSystemMatrixAY->SetValue(fixedText(my.A, w.settings.resultDigits));
+    w.textSystemMatrixBY->SetValue(fixedText(my.B, w.settings.resultDigits));
+    w.textSystemMatrixCY->SetValue(fixedText(my.C, w.settings.resultDigits));
+    w.textSystemMatrixDY->SetValue(fixedText(my.D, w.settings.resultDigits));
     refreshTooltips();
 }
 
@@ -155,8 +157,10 @@ void CavityView::showBeam(const BeamAnalysis& analysis)
             // On the edge of stability the eigen "beam" has no real radius:
             // Q::w() gives its sentinel -1 or -2, which is no radius either.
             const bool shown = beam && validWavelength && std::isfinite(beam->w) && beam->w >= 0.0;
-            const wxString wText = shown ? fixedText(beam->w) : wxString();
-            const wxString rText = shown ? fixedText(beam->R) : wxString();
+            const wxString wText =
+                shown ? fixedText(beam->w, w.settings.resultDigits) : wxString();
+            const wxString rText =
+                shown ? fixedText(beam->R, w.settings.resultDigits) : wxString();
             // Unchanged texts are left alone: most calls come from the
             // writes of an evaluation that already showed this beam.
             if (fields[2 * p]->GetValue() != wText)
@@ -213,6 +217,36 @@ void CavityView::showTypedInitialBeam(const std::optional<Setup::InitialBeam>& b
             fields[k]->ChangeValue(texts[k]);
         typedBeam.reset();
     } else if (beam) {
+        typedBeam = texts;
+    } else {
+        typedBeam.reset();
+    }
+}
+
+std::vector<wxString> CavityView::typedBeamTexts() const
+{
+    std::vector<wxString> texts(4);
+    if (showingOpen) {
+        const std::vector<wxTextCtrl*> fields = beamFields();
+        for (std::size_t k = 0; k < 4; ++k)
+            texts[k] = fields[k]->GetValue();
+    } else if (typedBeam && typedBeam->size() == 4) {
+        texts = *typedBeam;
+    }
+    return texts;
+}
+
+void CavityView::showTypedBeamTexts(const std::vector<wxString>& texts)
+{
+    if (texts.size() != 4)
+        return;
+    if (showingOpen) {
+        const std::vector<wxTextCtrl*> fields = beamFields();
+        for (std::size_t k = 0; k < 4; ++k)
+            if (fields[k]->GetValue() != texts[k])
+                fields[k]->ChangeValue(texts[k]);
+        typedBeam.reset();
+    } else if (std::any_of(texts.begin(), texts.end(), [](const wxString& t) { return !t.empty(); })) {
         typedBeam = texts;
     } else {
         typedBeam.reset();

@@ -55,6 +55,11 @@ public:
     // Puts an initial beam where typing it would: into the fields of an open
     // path, aside for a cavity. None empties them.
     void showTypedInitialBeam(const std::optional<Setup::InitialBeam>& beam);
+    // The four initial-beam texts as typed (w x, R x, w y, R y), shown or
+    // kept aside, numbers or not; empty texts when none are kept.
+    std::vector<wxString> typedBeamTexts() const;
+    // Puts back texts that typedBeamTexts gave; four empty texts keep none.
+    void showTypedBeamTexts(const std::vector<wxString>& texts);
 
 private:
     MainWindow& w;

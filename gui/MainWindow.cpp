@@ -3,8 +3,14 @@
 #include "gui/BeamPlotView.h"
 #include "gui/CavityView.h"
 #include "gui/ExampleShelf.h"
+#include "gui/ManualWindow.h"
+#include "gui/ContextHelp.h"
+#include "gui/PreferenceStore.h"
+#include "gui/PreferencesDialog.h"
+#include "gui/EditHistory.h"
 #include "gui/ElementEditor.h"
 #include "gui/MenuCommands.h"
+#include "gui/PlotExport.h"
 #include "gui/RecoveryCopy.h"
 #include "gui/SetupDocument.h"
 #include "gui/StabilityView.h"
@@ -62,6 +68,11 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
     EVT_CLOSE(MainWindow::closeRequested)
     EVT_MENU(MainWindow::viewLegendId, MainWindow::showLegend)
     EVT_MENU(MainWindow::viewCurrentValuesId, MainWindow::markCurrentValues)
+    EVT_MENU(MainWindow::viewElementPositionsId, MainWindow::showElementPositions)
+    EVT_MENU(MainWindow::beamAtElementsId, MainWindow::beamAtElements)
+    EVT_MENU(MainWindow::copyPlotId, MainWindow::copyPlot)
+    EVT_MENU(MainWindow::undoId, MainWindow::undo)
+    EVT_MENU(MainWindow::redoId, MainWindow::redo)
 wxEND_EVENT_TABLE()
 
 MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
@@ -73,7 +84,9 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
       menuCommands(std::make_unique<MenuCommands>(*this)),
       stabilityView(std::make_unique<StabilityView>(*this)),
       document(std::make_unique<SetupDocument>(*this)),
+      editHistory(std::make_unique<EditHistory>(*this)),
       recentFiles(9, wxID_FILE1),
+      plotExport(std::make_unique<PlotExport>(*this)),
       stabilityAxesX(),
       stabilityAxesY()
 {
@@ -97,12 +110,19 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     fileMenu->Append(513, "Exit", wxEmptyString, wxITEM_NORMAL);
     frame_1_menubar->Append(fileMenu, "File");
     wxMenu* editMenu = new wxMenu();
+    editMenu->Append(undoId, "Undo\tCtrl+Z");
+    editMenu->Append(redoId, "Redo\tCtrl+Y")
+        ->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_SHIFT, 'Z'));
+    editMenu->AppendSeparator();
+    editMenu->Append(copyPlotId, "Copy Plot");
     editMenu->Append(520, "Refresh Plots", wxEmptyString, wxITEM_NORMAL);
     editMenu->Append(521, "Preferences ...", wxEmptyString, wxITEM_NORMAL);
     frame_1_menubar->Append(editMenu, "Edit");
     wxMenu* viewMenu = new wxMenu();
     viewMenu->AppendCheckItem(viewLegendId, "Show Legend");
     viewMenu->AppendCheckItem(viewCurrentValuesId, "Mark Current Values");
+    viewMenu->AppendCheckItem(viewElementPositionsId, "Show Element Positions");
+    viewMenu->Append(beamAtElementsId, "Beam at Elements ...");
     frame_1_menubar->Append(viewMenu, "View");
     wxMenu* helpMenu = new wxMenu();
     helpMenu->Append(530, "Manual ...", wxEmptyString, wxITEM_NORMAL);
@@ -183,6 +203,7 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     set_properties();
     do_layout();
     fitToScreen();
+    ContextHelp::attach(*this);
     DragAcceptFiles(true);
     recoveryTimer.SetOwner(this);
     Bind(wxEVT_TIMER, &MainWindow::recoveryDue, this, recoveryTimer.GetId());
@@ -192,6 +213,7 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     Path = new BeamPath();
     BeamPropagation = new Propagation();
     BeamPropagation->setBeamPath(Path);
+    PreferencesDialog::apply(*this, PreferenceStore::load());
     CurrentMatrix = nullptr;
     degeneratePath = false;
     writingElement = false;
@@ -200,8 +222,11 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     StabilityDiagram = nullptr;
     stabilityDiagramPanel->Bind(wxEVT_LEFT_DOWN, &MainWindow::windowClicked, this);
     beamPlotPanel->Bind(wxEVT_PAINT, &MainWindow::paintBeamPlot, this);
+    beamPlotPanel->Bind(wxEVT_MOTION, &MainWindow::beamPlotHover, this);
+    beamPlotPanel->Bind(wxEVT_LEAVE_WINDOW, &MainWindow::beamPlotLeft, this);
     stabilityDiagramPanel->Bind(wxEVT_PAINT, &MainWindow::paintStabilityDiagram, this);
     elementEditor->connect();
+    editHistory->connect();
     recentFiles.UseMenu(recentMenu);
     if (wxConfigBase* config = wxConfigBase::Get())
         recentFiles.Load(*config);
@@ -209,6 +234,7 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     viewOptions = ViewOptions::load();
     frame_1_menubar->Check(viewLegendId, viewOptions.showLegend);
     frame_1_menubar->Check(viewCurrentValuesId, viewOptions.markCurrentValues);
+    frame_1_menubar->Check(viewElementPositionsId, viewOptions.showElementPositions);
     stabilityXChoice = stabilityAxis(-1, -1);
     stabilityYChoice = stabilityAxis(-1, -1);
     BeamPlotBitmap = nullptr;
@@ -219,6 +245,7 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
 MainWindow::~MainWindow()
 {
     recoveryTimer.Stop();
+    editHistory->close();
     // A control destroyed with the frame may still raise an event; its
     // handler must find the model and the views alive.
     DestroyChildren();
@@ -423,6 +450,8 @@ void MainWindow::plotBeam()
         degeneratePath = analysis.degenerate;
         cavityView->showBeam(analysis);
         beamPlotView->sample(analysis, initialBeam);
+        if (beamTableWindow)
+            beamTableWindow->follow(analysis);
     }
     rePlotBeam();
     document->noteChange();
@@ -449,6 +478,7 @@ void MainWindow::dirtyStabilityDiagram() { stabilityView->dropMap(); }
 
 void MainWindow::addElement(wxCommandEvent& /*event*/)
 {
+    const EditHistory::Step step(*editHistory, "Add Element");
     elementEditor->addElement();
     testStability();
     keepRecoveryCopy();
@@ -456,20 +486,39 @@ void MainWindow::addElement(wxCommandEvent& /*event*/)
 
 void MainWindow::removeElement(wxCommandEvent& /*event*/)
 {
+    const EditHistory::Step step(*editHistory, "Remove Element");
     elementEditor->removeElement();
     keepRecoveryCopy();
 }
-void MainWindow::elementSelected(wxCommandEvent& /*event*/) { elementEditor->elementSelected(); }
-void MainWindow::elementUp(wxCommandEvent& /*event*/) { elementEditor->moveElement(-1); }
-void MainWindow::elementDown(wxCommandEvent& /*event*/) { elementEditor->moveElement(+1); }
+// Selecting is no step, but undoing the next action selects the element
+// again; a Value still being typed is committed by the selection.
+void MainWindow::elementSelected(wxCommandEvent& /*event*/)
+{
+    const EditHistory::Step step(*editHistory, "Edit Element");
+    elementEditor->elementSelected();
+}
+
+void MainWindow::elementUp(wxCommandEvent& /*event*/)
+{
+    const EditHistory::Step step(*editHistory, "Move Element Up");
+    elementEditor->moveElement(-1);
+}
+
+void MainWindow::elementDown(wxCommandEvent& /*event*/)
+{
+    const EditHistory::Step step(*editHistory, "Move Element Down");
+    elementEditor->moveElement(+1);
+}
 
 void MainWindow::elementDataChanged(wxGridEvent& event)
 {
+    const EditHistory::Step step(*editHistory, editHistory->valueEditLabel(event.GetRow()));
     elementEditor->valueChanged(event.GetRow(), event.GetCol());
 }
 
 void MainWindow::configurationChanged(wxCommandEvent& /*event*/)
 {
+    const EditHistory::Step step(*editHistory, "Change Configuration");
     const std::optional<BeamPath::configuration> configuration =
         cavityView->selectedConfiguration();
     if (!configuration)
@@ -481,11 +530,21 @@ void MainWindow::configurationChanged(wxCommandEvent& /*event*/)
     dirtyStabilityDiagram();
 }
 
-void MainWindow::checkWavelength(wxCommandEvent& /*event*/) { plotBeam(); }
-void MainWindow::checkInitBeam(wxCommandEvent& /*event*/) { plotBeam(); }
+void MainWindow::checkWavelength(wxCommandEvent& event)
+{
+    plotBeam();
+    editHistory->typed(event.GetEventObject());
+}
+
+void MainWindow::checkInitBeam(wxCommandEvent& event)
+{
+    plotBeam();
+    editHistory->typed(event.GetEventObject());
+}
 
 void MainWindow::stabilityAxisSelected(wxCommandEvent& /*event*/)
 {
+    const EditHistory::Step step(*editHistory, "Change Diagram Axes");
     populateStabilityChoice();
     dirtyStabilityDiagram();
     document->noteChange();
@@ -498,6 +557,7 @@ void MainWindow::generateStabilityDiagram(wxCommandEvent& /*event*/)
 
 void MainWindow::windowClicked(wxMouseEvent& event)
 {
+    const EditHistory::Step step(*editHistory, "Stability Diagram Click");
     if (!stabilityView->click(event.GetX(), event.GetY()))
         return;
     // The table must show the new values before refreshElementDataTable
@@ -540,7 +600,21 @@ void MainWindow::markCurrentValues(wxCommandEvent& event)
     menuCommands->setViewOption(viewOptions.markCurrentValues, event.IsChecked());
 }
 
-void MainWindow::saveImage(wxCommandEvent& /*event*/) { MenuCommands::notImplemented(); }
+void MainWindow::showElementPositions(wxCommandEvent& event)
+{
+    menuCommands->setViewOption(viewOptions.showElementPositions, event.IsChecked());
+}
+
+void MainWindow::beamAtElements(wxCommandEvent& /*event*/)
+{
+    BeamTableWindow::open(this, beamTableWindow, beamPlotView->analysis());
+}
+
+void MainWindow::copyPlot(wxCommandEvent& /*event*/) { plotExport->copyPlot(); }
+void MainWindow::beamPlotHover(wxMouseEvent& event) { beamPlotView->hover(event.GetX(), event.GetY()); }
+void MainWindow::beamPlotLeft(wxMouseEvent& /*event*/) { beamPlotView->leave(); }
+
+void MainWindow::saveImage(wxCommandEvent& /*event*/) { plotExport->saveImage(); }
 void MainWindow::saveData(wxCommandEvent& /*event*/) { menuCommands->saveData(); }
 void MainWindow::saveSetup(wxCommandEvent& /*event*/) { menuCommands->saveSetup(false); }
 void MainWindow::saveSetupAs(wxCommandEvent& /*event*/) { menuCommands->saveSetup(true); }
@@ -594,8 +668,11 @@ void MainWindow::keepRecoveryCopy()
 void MainWindow::exitProgram(wxCommandEvent& /*event*/) { Close(); }
 
 void MainWindow::refreshPlots(wxCommandEvent& /*event*/) { menuCommands->refreshPlots(); }
-void MainWindow::preferences(wxCommandEvent& /*event*/) { MenuCommands::notImplemented(); }
-void MainWindow::manual(wxCommandEvent& /*event*/) { MenuCommands::notImplemented(); }
-void MainWindow::whatIsThis(wxCommandEvent& /*event*/) { MenuCommands::notImplemented(); }
+void MainWindow::preferences(wxCommandEvent& /*event*/) { PreferencesDialog::open(*this); }
+void MainWindow::manual(wxCommandEvent& /*event*/) { ManualWindow::open(this); }
+void MainWindow::whatIsThis(wxCommandEvent& /*event*/) { ContextHelp::enter(*this); }
 void MainWindow::about(wxCommandEvent& /*event*/) { menuCommands->about(); }
 void MainWindow::writeBpath(wxCommandEvent& /*event*/) { menuCommands->writeBpath(); }
+
+void MainWindow::undo(wxCommandEvent& /*event*/) { editHistory->undo(); }
+void MainWindow::redo(wxCommandEvent& /*event*/) { editHistory->redo(); }

@@ -11,6 +11,8 @@
 #include <wx/spinctrl.h>
 
 #include "gui/ViewOptions.h"
+#include "lib/preferences.h"
+#include "gui/BeamTableWindow.h"
 
 #include <memory>
 #include <vector>
@@ -18,9 +20,11 @@
 class BeamPath;
 class BeamPlotView;
 class CavityView;
+class EditHistory;
 class ElementEditor;
 class MatrixGenerator;
 class MenuCommands;
+class PlotExport;
 class Propagation;
 class Stability;
 class SetupDocument;
@@ -68,6 +72,10 @@ private:
     friend class MenuCommands;
     friend class SetupDocument;
     friend class StabilityView;
+    friend class PlotExport;
+    friend class EditHistory;
+    friend class ContextHelp;
+    friend class PreferencesDialog;
 
     void set_properties();
     void do_layout();
@@ -92,6 +100,7 @@ private:
     std::unique_ptr<MenuCommands> menuCommands;
     std::unique_ptr<StabilityView> stabilityView;
     std::unique_ptr<SetupDocument> document;
+    std::unique_ptr<EditHistory> editHistory;
     wxFileHistory recentFiles;
     wxMenu* recentMenu = nullptr;
     wxArrayString examples;  // the files behind "Open Example", in menu order
@@ -101,6 +110,12 @@ private:
     // Writes the recovery copy now when there are unsaved changes.
     void keepRecoveryCopy();
     ViewOptions viewOptions;
+    Preferences settings;  // Edit > Preferences ..., remembered across runs
+    // Cursor readout, element table and picture export of the results.
+    std::unique_ptr<PlotExport> plotExport;
+    wxWeakRef<BeamTableWindow> beamTableWindow;
+    void beamPlotHover(wxMouseEvent& event);
+    void beamPlotLeft(wxMouseEvent& event);
 
     // Model. Every pointer except CurrentMatrix owns its object and is null
     // when absent.
@@ -225,6 +240,21 @@ public:
     static constexpr int viewCurrentValuesId = 551;
     virtual void showLegend(wxCommandEvent& event);
     virtual void markCurrentValues(wxCommandEvent& event);
+
+    // Seeing the beam: element marks in the plot, the beam at every element,
+    // the beam plot on the clipboard.
+    static constexpr int viewElementPositionsId = 620;
+    static constexpr int beamAtElementsId = 621;
+    static constexpr int copyPlotId = 622;
+    virtual void showElementPositions(wxCommandEvent& event);
+    virtual void beamAtElements(wxCommandEvent& event);
+    virtual void copyPlot(wxCommandEvent& event);
+
+    // Undo and redo of every change to the design.
+    static constexpr int undoId = 600;
+    static constexpr int redoId = 601;
+    virtual void undo(wxCommandEvent& event);
+    virtual void redo(wxCommandEvent& event);
 };
 
 #endif // QUON_GUI_MAINWINDOW_H

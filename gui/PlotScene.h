@@ -43,6 +43,7 @@ public:
     static constexpr Colour white{255, 255, 255};
     static constexpr Colour red{255, 0, 0};
     static constexpr Colour green{0, 255, 0};
+    static constexpr Colour grey{128, 128, 128};
 
     PlotScene(int width, int height);
 

@@ -41,6 +41,8 @@ void SceneRenderer::draw(wxDC& dc, const PlotScene& scene)
             dc.DrawText(wxString::FromUTF8(text->text.c_str()), text->x, text->y);
         }
     }
-    dc.SetPen(wxNullPen);
-    dc.SetBrush(wxNullBrush);
+    // Stock objects rather than null ones: a vector context still writes
+    // the pen and brush in force when it closes, and a null one has none.
+    dc.SetPen(*wxBLACK_PEN);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
 }

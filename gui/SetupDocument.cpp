@@ -1,6 +1,7 @@
 #include "gui/SetupDocument.h"
 
 #include "gui/CavityView.h"
+#include "gui/EditHistory.h"
 #include "gui/ElementEditor.h"
 #include "gui/MainWindow.h"
 #include "gui/StabilityView.h"
@@ -120,6 +121,7 @@ bool SetupDocument::restore(const wxString& name)
     saved = empty;
     changed = snapshot() != saved;
     w.SetTitle(title());
+    w.editHistory->start(false);
     return true;
 }
 
@@ -136,6 +138,7 @@ bool SetupDocument::save(const wxString& name, wxString* reason)
     saved = current;
     changed = false;
     w.SetTitle(title());
+    w.editHistory->markSaved();
     return true;
 }
 
@@ -144,6 +147,8 @@ void SetupDocument::markSaved()
     saved = snapshot();
     changed = false;
     w.SetTitle(title());
+    // A design newly shown (new, opened) starts its own history.
+    w.editHistory->start(true);
 }
 
 bool SetupDocument::modified() const

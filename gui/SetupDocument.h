@@ -39,7 +39,8 @@ public:
     // with the old file left whole and the system's reason, on failure.
     bool save(const wxString& file, wxString* reason);
 
-    // Takes the current design as the unsaved state to compare with.
+    // Takes the current design as the unsaved state to compare with, as
+    // the start of a new undo history.
     void markSaved();
     bool modified() const;
     // Called after every change: the title follows the state.

@@ -144,6 +144,21 @@ void StabilityView::reDraw()
     }
 
     wxMemoryDC dc(*w.StabilityDiagramBitmap);
+    drawnTexts.clear();
+    drawPicture(dc, size, Marks::cachedPicture, &drawnTexts);
+    dc.SelectObject(wxNullBitmap);
+    w.stabilityDiagramPanel->Refresh(false);
+    w.Refresh(true);
+}
+
+void StabilityView::draw(wxDC& dc, const wxSize& size, Marks marks)
+{
+    drawPicture(dc, size, marks, nullptr);
+}
+
+void StabilityView::drawPicture(wxDC& dc, const wxSize& size, Marks marks,
+                                std::vector<std::pair<wxString, wxPoint>>* texts)
+{
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
     dc.SetFont(*wxSWISS_FONT);
@@ -153,10 +168,11 @@ void StabilityView::reDraw()
     dc.SetTextForeground(*wxBLACK);
     dc.SetBackgroundMode(wxTRANSPARENT);
     const int h = dc.GetTextExtent("Gg").GetHeight();
-    drawnTexts.clear();
-    auto text = [this, &dc](const wxString& line, const diagram::Point& at) {
+    const std::optional<wxPoint> cross = currentValuesPoint(size);
+    auto text = [texts, &dc](const wxString& line, const diagram::Point& at) {
         dc.DrawText(line, at.x, at.y);
-        drawnTexts.emplace_back(line, wxPoint(at.x, at.y));
+        if (texts)
+            texts->emplace_back(line, wxPoint(at.x, at.y));
     };
 
     if (!w.StabilityDiagram) {
@@ -208,14 +224,20 @@ void StabilityView::reDraw()
         text(yHigh, l.yHighLabel);
         const wxString yAxis = w.StabilityYChoice->GetStringSelection();
         dc.DrawRotatedText(yAxis, l.yName.x, l.yName.y, 90);
-        drawnTexts.emplace_back(yAxis, wxPoint(l.yName.x, l.yName.y));
+        if (texts)
+            texts->emplace_back(yAxis, wxPoint(l.yName.x, l.yName.y));
 
         dc.SetPen(blackPen);
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
         dc.DrawRectangle(l.x0 - 1, l.y0 - 1, l.x1 - l.x0 + 2, l.y1 - l.y0 + 2);
         dc.SetPen(redPen);
-        if (l.hasPlotArea())
-            drawMarks(dc, wxRect(l.x0, l.y0, l.x1 - l.x0, l.y1 - l.y0), size);
+        if (l.hasPlotArea()) {
+            const wxRect area(l.x0, l.y0, l.x1 - l.x0, l.y1 - l.y0);
+            if (marks == Marks::cachedPicture)
+                drawMarks(dc, area, size);
+            else
+                drawMarkRuns(dc, area, size);
+        }
 
         if (cross) {
             dc.SetPen(blackPen);
@@ -230,10 +252,10 @@ void StabilityView::reDraw()
             text("Click on 'Generate Stability Diagram' to update.", l.outdatedLine2);
         }
     }
-    dc.SetPen(wxNullPen);
-    dc.SelectObject(wxNullBitmap);
-    w.stabilityDiagramPanel->Refresh(false);
-    w.Refresh(true);
+    // Stock objects rather than null ones, for a vector context (see
+    // SceneRenderer::draw).
+    dc.SetPen(*wxBLACK_PEN);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
 }
 
 // The marks are the same for every redraw of one map at one size, and a
@@ -251,7 +273,7 @@ void StabilityView::drawMarks(wxDC& dc, const wxRect& area, const wxSize& bitmap
         plot.y1 = area.GetBottom() + 1;
         Stability* map = w.StabilityDiagram;
         const std::vector<unsigned char> mask = diagram::stableMask(
-            plot, {bitmapSize.x, bitmapSize.y}, diagram::samples,
+            plot, {bitmapSize.x, bitmapSize.y}, mapPoints,
             [map](int i, int j) { return map->getResult(i, j); });
 
         wxImage image(area.width, area.height, false);
@@ -271,6 +293,39 @@ void StabilityView::drawMarks(wxDC& dc, const wxRect& area, const wxSize& bitmap
         marksBitmapSize = bitmapSize;
     }
     dc.DrawBitmap(marks, area.x, area.y, true);
+}
+
+void StabilityView::drawMarkRuns(wxDC& dc, const wxRect& area, const wxSize& bitmapSize) const
+{
+    diagram::Layout plot = diagram::layout({bitmapSize.x, bitmapSize.y}, {0, 0}, {0, 0});
+    plot.x0 = area.x;
+    plot.y0 = area.y;
+    plot.x1 = area.GetRight() + 1;
+    plot.y1 = area.GetBottom() + 1;
+    Stability* map = w.StabilityDiagram;
+    const std::vector<unsigned char> mask =
+        diagram::stableMask(plot, {bitmapSize.x, bitmapSize.y}, mapPoints,
+                            [map](int i, int j) { return map->getResult(i, j); });
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(wxColour(255, 0, 0)));
+    const std::size_t width = static_cast<std::size_t>(area.width);
+    for (int row = 0; row < area.height; ++row) {
+        const unsigned char* line = mask.data() + static_cast<std::size_t>(row) * width;
+        std::size_t start = 0;
+        while (start < width) {
+            if (!line[start]) {
+                ++start;
+                continue;
+            }
+            std::size_t end = start;
+            while (end < width && line[end])
+                ++end;
+            dc.DrawRectangle(area.x + static_cast<int>(start), area.y + row,
+                             static_cast<int>(end - start), 1);
+            start = end;
+        }
+    }
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
 }
 
 void StabilityView::calculate()
@@ -302,7 +357,8 @@ void StabilityView::calculate()
 
     w.stabilityDiagramOutdated = false;
     delete w.StabilityDiagram;
-    w.StabilityDiagram = new Stability(diagram::samples, diagram::samples);
+    mapPoints = w.settings.mapPoints;
+    w.StabilityDiagram = new Stability(mapPoints, mapPoints);
     ++mapSerial;
     {
         // The sweep writes into the elements it sweeps: never the user's.

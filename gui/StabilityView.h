@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gui/MainWindow.h"
+#include "gui/diagramgeometry.h"
 #include "lib/setup.h"
 
 class StabilityView {
@@ -44,6 +45,13 @@ public:
     // changed size.
     void paint();
 
+    // How the stable region is drawn: the picture cached for the screen, or
+    // one filled rectangle per run of stable pixels in a pixel row, which a
+    // vector file keeps as shapes and a scaled context draws sharp.
+    enum class Marks { cachedPicture, rectangles };
+    // The diagram as the panel shows it at `size`, drawn on any context.
+    void draw(wxDC& dc, const wxSize& size, Marks marks);
+
     // "element -> parameter" for an axis of the path; empty when the path
     // has no such element or the element no such parameter.
     wxString axisText(const Axis& axis) const;
@@ -52,11 +60,15 @@ public:
 
     // Every text the last redraw drew, with its position.
     const std::vector<std::pair<wxString, wxPoint>>& texts() const { return drawnTexts; }
+    // Grid values per axis of the current map.
+    int gridPoints() const { return mapPoints; }
 
 private:
     MainWindow& w;
     // Changes whenever the map is replaced or dropped.
     unsigned mapSerial = 0;
+    // Grid values per axis of the current map (the preference when it was made).
+    int mapPoints = diagram::samples;
     unsigned marksSerial = 0;
     wxRect marksArea;
     wxSize marksBitmapSize;
@@ -80,6 +92,10 @@ private:
     // The red marks of the current map in the plot area, from a picture
     // made once per map and area.
     void drawMarks(wxDC& dc, const wxRect& area, const wxSize& bitmapSize);
+    void drawMarkRuns(wxDC& dc, const wxRect& area, const wxSize& bitmapSize) const;
+    // Draws the picture, noting its texts in `texts` when given.
+    void drawPicture(wxDC& dc, const wxSize& size, Marks marks,
+                     std::vector<std::pair<wxString, wxPoint>>* texts);
 };
 
 #endif  // QUON_GUI_STABILITYVIEW_H

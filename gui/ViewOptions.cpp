@@ -6,6 +6,7 @@ namespace {
 
 const char* const legendKey = "/View/ShowLegend";
 const char* const currentValuesKey = "/View/MarkCurrentValues";
+const char* const elementPositionsKey = "/View/ShowElementPositions";
 
 }  // namespace
 
@@ -15,6 +16,7 @@ ViewOptions ViewOptions::load()
     if (wxConfigBase* config = wxConfigBase::Get()) {
         options.showLegend = config->ReadBool(legendKey, false);
         options.markCurrentValues = config->ReadBool(currentValuesKey, false);
+        options.showElementPositions = config->ReadBool(elementPositionsKey, false);
     }
     return options;
 }
@@ -24,6 +26,7 @@ void ViewOptions::save() const
     if (wxConfigBase* config = wxConfigBase::Get()) {
         config->Write(legendKey, showLegend);
         config->Write(currentValuesKey, markCurrentValues);
+        config->Write(elementPositionsKey, showElementPositions);
         config->Flush();
     }
 }

@@ -23,11 +23,17 @@ namespace numbertext {
 
 std::string formatFixed(double value)
 {
-    // Enough for the widest "%f" of a double: 309 integer digits, a sign,
-    // the point and six decimals.
+    return formatFixed(value, 6);
+}
+
+std::string formatFixed(double value, int digits)
+{
+    digits = digits < 0 ? 0 : (digits > 17 ? 17 : digits);
+    // Enough for the widest fixed form of a double: 309 integer digits, a
+    // sign, the point and 17 decimals.
     char buffer[400];
     const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
     if (result.ec != std::errc()) {
         return std::string();
     }

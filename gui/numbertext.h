@@ -14,6 +14,8 @@ namespace numbertext {
 // The value as printf's "%f" writes it in the "C" locale: six digits after
 // the point ("0.000000", "-12.500000", "inf", "nan").
 std::string formatFixed(double value);
+// The same with `digits` digits after the point (0 to 17; others are clamped).
+std::string formatFixed(double value, int digits);
 
 // The shortest text that reads back to the same double ("1.064", "1e-07",
 // "-0", "inf", "nan"): how a value from a file goes into a field.

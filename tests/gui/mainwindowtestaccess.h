@@ -5,8 +5,10 @@
 #define QUON_TESTS_GUI_MAINWINDOWTESTACCESS_H
 
 #include "gui/BeamPlotView.h"
+#include "gui/EditHistory.h"
 #include "gui/ElementEditor.h"
 #include "gui/MainWindow.h"
+#include "gui/PlotExport.h"
 #include "gui/SetupDocument.h"
 #include "gui/StabilityView.h"
 
@@ -39,6 +41,9 @@ public:
     {
         return w.stabilityView->texts();
     }
+    static int stabilityGridPoints(MainWindow& w) { return w.stabilityView->gridPoints(); }
+    static const Preferences& settings(MainWindow& w) { return w.settings; }
+    static const ViewOptions& viewOptions(MainWindow& w) { return w.viewOptions; }
 
     // The window's private steps, for tests that need one of them alone.
     static void refreshElementList(MainWindow& w) { w.refreshElementList(); }
@@ -59,8 +64,18 @@ public:
     static wxString documentFile(MainWindow& w) { return w.document->fileName(); }
     static wxFileHistory& recentFiles(MainWindow& w) { return w.recentFiles; }
 
+    // Whether typing has begun a step that no pause or action has ended yet.
+    static bool typingOpen(MainWindow& w) { return w.editHistory->typingOpen(); }
+
     // The beam plot as the window would compose it now.
     static PlotScene beamPlotScene(MainWindow& w) { return w.beamPlotView->scene(); }
+
+    // The cursor readout, the beam table window (null when closed) and the
+    // picture export.
+    static BeamPlotView& beamPlotView(MainWindow& w) { return *w.beamPlotView; }
+    static wxPanel* beamPlotPanel(MainWindow& w) { return w.beamPlotPanel; }
+    static BeamTableWindow* beamTableWindow(MainWindow& w) { return w.beamTableWindow; }
+    static PlotExport& plotExport(MainWindow& w) { return *w.plotExport; }
 
     // The texts the last beam plot drew, each with its position.
     static const std::vector<std::pair<wxString, wxPoint>>& beamPlotTexts(MainWindow& w)

@@ -240,15 +240,6 @@ TEST_F(Menus, WriteBPathListsThePath)
               "   ROC: 200\n");
 }
 
-TEST_F(Menus, PlaceholdersOnlySayNotImplemented)
-{
-    for (int id : {510, 521, 530, 531}) {
-        testing::internal::CaptureStdout();
-        EXPECT_TRUE(guitest::chooseMenuItem(window, id));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Not implemented yet.\n") << id;
-    }
-}
-
 TEST_F(Menus, AboutBoxClosesWithOkAndWithItsCloseBox)
 {
     for (ExpectAbout::Close close : {ExpectAbout::okButton, ExpectAbout::closeBox}) {
