@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/numbertext.h"
+#include "lib/numbertext.h"
 #include "lib/analysisreport.h"
 #include "lib/parameterref.h"
 #include "lib/propagation.h"

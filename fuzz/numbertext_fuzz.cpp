@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "gui/numbertext.h"
+#include "lib/numbertext.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "gui/BeamPlotComposer.h"
 
-#include "gui/numbertext.h"
+#include "lib/numbertext.h"
 #include "gui/plotgeometry.h"
 #include "lib/beampath.h"
 #include "lib/propagation.h"

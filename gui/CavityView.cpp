@@ -1,7 +1,7 @@
 #include "gui/CavityView.h"
 
 #include "gui/MainWindow.h"
-#include "gui/numbertext.h"
+#include "lib/numbertext.h"
 #include "lib/beamanalysis.h"
 
 #include <algorithm>

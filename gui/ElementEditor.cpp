@@ -2,7 +2,7 @@
 
 #include "gui/AddElement.h"
 #include "gui/MainWindow.h"
-#include "gui/numbertext.h"
+#include "lib/numbertext.h"
 #include "lib/beampath.h"
 #include "lib/matrixgenerator.h"
 

@@ -1,6 +1,6 @@
 #include "gui/PreferenceStore.h"
 
-#include "gui/numbertext.h"
+#include "lib/numbertext.h"
 
 #include <wx/config.h>
 

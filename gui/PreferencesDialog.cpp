@@ -3,7 +3,7 @@
 #include "gui/MainWindow.h"
 #include "gui/MenuCommands.h"
 #include "gui/PreferenceStore.h"
-#include "gui/numbertext.h"
+#include "lib/numbertext.h"
 #include "lib/propagation.h"
 
 #include <wx/button.h>

@@ -5,7 +5,7 @@
 #include "gui/ElementEditor.h"
 #include "gui/MainWindow.h"
 #include "gui/StabilityView.h"
-#include "gui/numbertext.h"
+#include "lib/numbertext.h"
 #include "lib/beampath.h"
 #include "lib/propagation.h"
 #include "lib/setupfile.h"

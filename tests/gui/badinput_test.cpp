@@ -4,7 +4,7 @@
 // After every input the window must still answer events, the list and the
 // table must still describe the path, nothing may reach standard error, and
 // once the good value is typed back the path must be exactly as before.
-#include "gui/numbertext.h"
+#include "lib/numbertext.h"
 #include "lib/stability.h"
 #include "tests/gui/diagramsupport.h"
 #include "tests/gui/harness.h"

@@ -6,7 +6,7 @@
 #include "tests/gui/mainwindowfixture.h"
 #include "tests/gui/mainwindowtestaccess.h"
 
-#include "gui/numbertext.h"
+#include "lib/numbertext.h"
 #include "gui/plotgeometry.h"
 #include "lib/beampath.h"
 #include "lib/matrixgenerator.h"

@@ -9,7 +9,7 @@
 #include "tests/gui/mainwindowfixture.h"
 #include "tests/gui/mainwindowtestaccess.h"
 
-#include "gui/numbertext.h"
+#include "lib/numbertext.h"
 #include "gui/screenfit.h"
 #include "lib/beamanalysis.h"
 #include "lib/beampath.h"

@@ -9,7 +9,7 @@
 #include "gui/PreferenceStore.h"
 #include "gui/PreferencesDialog.h"
 #include "gui/diagramgeometry.h"
-#include "gui/numbertext.h"
+#include "lib/numbertext.h"
 #include "lib/preferences.h"
 #include "lib/propagation.h"
 

@@ -1,11 +1,10 @@
 // Numbers as the user reads and types them in the window's text fields and
-// table cells: always with a point as decimal separator. The toolkit switches
-// the C library to the user's locale at start, so plain printf/strtod would
-// write and expect a comma under, for example, a German locale; these
-// conversions never look at the locale. No wxWidgets here, so they can be
-// tested without a display.
-#ifndef QUON_GUI_NUMBERTEXT_H
-#define QUON_GUI_NUMBERTEXT_H
+// table cells and in quon-cli's arguments: always with a point as decimal
+// separator. The toolkit switches the C library to the user's locale at
+// start, so plain printf/strtod would write and expect a comma under, for
+// example, a German locale; these conversions never look at the locale.
+#ifndef QUON_LIB_NUMBERTEXT_H
+#define QUON_LIB_NUMBERTEXT_H
 
 #include <string>
 
@@ -34,4 +33,4 @@ bool parseWholeNumber(const std::string& text, double& value);
 
 }  // namespace numbertext
 
-#endif  // QUON_GUI_NUMBERTEXT_H
+#endif  // QUON_LIB_NUMBERTEXT_H

@@ -1,4 +1,4 @@
-#include "gui/numbertext.h"
+#include "lib/numbertext.h"
 
 #include <cerrno>
 #include <charconv>
