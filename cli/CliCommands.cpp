@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cmath>
+#include <exception>
 #include <locale>
 #include <memory>
 #include <optional>
@@ -638,14 +639,21 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
     }
 
     std::optional<Failure> failure;
-    if (reportCommand->parsed())
-        failure = report(reportOptions, out);
-    else if (beamCommand->parsed())
-        failure = beam(beamOptions, out);
-    else if (mapCommand->parsed())
-        failure = map(mapOptions, out);
-    else
-        failure = sweep(sweepOptions, out);
+    try {
+        if (reportCommand->parsed())
+            failure = report(reportOptions, out);
+        else if (beamCommand->parsed())
+            failure = beam(beamOptions, out);
+        else if (mapCommand->parsed())
+            failure = map(mapOptions, out);
+        else
+            failure = sweep(sweepOptions, out);
+    } catch (const std::exception& e) {
+        // The core never throws, but the containers and the JSON writer may
+        // (a sweep of ten million rows asks for gigabytes): one line, not an
+        // abort.
+        failure = Failure{refused, std::string("could not complete the command: ") + e.what()};
+    }
     if (!failure)
         return done;
     if (failure->code == usage)

@@ -1,5 +1,6 @@
 #include "gui/PreferencesDialog.h"
 
+#include "gui/EditHistory.h"
 #include "gui/MainWindow.h"
 #include "gui/MenuCommands.h"
 #include "gui/PreferenceStore.h"
@@ -117,6 +118,12 @@ void PreferencesDialog::apply(MainWindow& window, const Preferences& preferences
     window.settings = preferences;
     if (window.BeamPropagation)
         window.BeamPropagation->setStepSize(preferences.samplingStep);
+    if (preferences.sweepWidthX == before.sweepWidthX
+        && preferences.sweepWidthY == before.sweepWidthY)
+        return;
+    // New default widths also become the open design's, so that change is an
+    // undo step like any other change of the diagram's ranges.
+    const EditHistory::Step step(*window.editHistory, "Change Diagram Range");
     if (preferences.sweepWidthX != before.sweepWidthX)
         window.StabilityXRange->SetValue(preferences.sweepWidthX);
     if (preferences.sweepWidthY != before.sweepWidthY)

@@ -19,7 +19,7 @@ const char* configurationWord(BeamPath::configuration c)
 }
 
 // w and R of one beam parameter as the window shows them. Q reports a plane
-// wavefront (Re q = 0) by the sentinel R = -1, which the document writes as
+// wavefront (Re q = 0) by the sentinel R = -1, which the report writes as
 // the radius it stands for, "inf"; w keeps Q's sentinels (-1, -2) for a
 // parameter without a real radius, as every front end shows them.
 Json beam(const std::optional<Q>& q)

@@ -1,10 +1,10 @@
 // The one analysis of a design that every front end without a window shows
 // (quon-cli, the Python module): the design becomes a beam path exactly as
 // the window builds it, is analysed by BeamAnalysis at the design's
-// wavelength, and is written out as one JSON document.
+// wavelength, and is written out as one JSON report.
 //
 // Units as in the window: the wavelength in micrometres in the setup and the
-// document, lengths, radii and positions in millimetres, phases in degrees.
+// report, lengths, radii and positions in millimetres, phases in degrees.
 #ifndef QUON_LIB_ANALYSISREPORT_H
 #define QUON_LIB_ANALYSISREPORT_H
 
@@ -28,7 +28,7 @@ public:
     // BeamAnalysis::analyse does: not for concurrent use.
     static std::optional<BeamAnalysis> analyse(const Setup& setup, std::string* message = nullptr);
 
-    // The document of `quon-cli report --json`: configuration, wavelength_um,
+    // The JSON report of `quon-cli report --json`: configuration, wavelength_um,
     // cavity_length_mm, path_length_mm, degenerate, planes.{x,y}.{matrix,
     // half_trace, stable, beam, gouy_deg} and per element index, name, kind,
     // z_mm, length_mm, beam_in, beam_out and waists. Numbers are JSON numbers
@@ -40,7 +40,7 @@ public:
     // wavelength and must be the one 'analysis' was made from.
     static nlohmann::ordered_json toJson(const Setup& setup, const BeamAnalysis& analysis);
 
-    // How the document writes one number: the double itself, or "inf",
+    // How the report writes one number: the double itself, or "inf",
     // "-inf", "nan".
     static nlohmann::ordered_json number(double value);
 };

@@ -1,5 +1,5 @@
-// A JSON document of the core (AnalysisReport::toJson) as Python objects:
-// objects become dicts in the document's key order, arrays lists, integers
+// A JSON report of the core (AnalysisReport::toJson) as Python objects:
+// objects become dicts in the report's key order, arrays lists, integers
 // ints, other numbers floats, null None. The core writes non-finite numbers
 // as the strings "inf", "-inf" and "nan"; outside the keys that hold text
 // (names, kinds, the configuration) those become the floats they stand for.

@@ -22,6 +22,7 @@
 #include "lib/analysisreport.h"
 #include "lib/beampath.h"
 #include "lib/elementcatalogue.h"
+#include "lib/numbertext.h"
 #include "lib/propagation.h"
 #include "lib/setupfile.h"
 #include "lib/stability.h"
@@ -224,8 +225,9 @@ py::dict sample(const PythonSetup& self, py::handle stepValue)
                 refusal = a->configuration == BeamPath::open
                               ? "an open path needs an initial beam to be sampled"
                               : "the cavity is not stable in both planes (half traces "
-                                    + std::to_string(a->x.halfTrace) + ", "
-                                    + std::to_string(a->y.halfTrace) + "): it has no beam to sample";
+                                    + numbertext::formatShortest(a->x.halfTrace) + ", "
+                                    + numbertext::formatShortest(a->y.halfTrace)
+                                    + "): it has no beam to sample";
             else if (a->degenerate)
                 refusal = "the round trip is the unit matrix: the cavity has no unique eigen beam";
         }

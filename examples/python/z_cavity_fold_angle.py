@@ -1,15 +1,15 @@
 """The fold angle that makes the mode of a Z cavity equally tight in both
 planes inside its Brewster-cut crystal.
 
-A Brewster-cut crystal is astigmatic: its tangential (x) plane sees another
-effective length than its sagittal (y) plane. Tilting the curved folding
-mirrors shortens their tangential focal length (f cos theta) and lengthens the
-sagittal one (f / cos theta), which cancels the crystal's astigmatism at one
-fold angle.
+A Brewster-cut crystal is astigmatic: its sagittal (x) plane sees another
+effective length than its tangential (y) plane. Folding the curved mirrors
+with their "thetax" tilt lengthens their sagittal focal length (f / cos theta,
+x) and shortens the tangential one (f cos theta, y), which cancels the
+crystal's astigmatism at one fold angle.
 
 The script takes examples/z-cavity.quon, tilts both folding mirrors by the
-same angle, sweeps that angle to bracket where the waists of the two planes
-(in the crystal and the gaps beside it) are equal, and refines the angle by
+same angle, sweeps that angle to bracket where the beam radii of the two planes
+in the middle of the crystal are equal, and refines the angle by
 bisection. At that angle it sweeps the fold separation with Setup.sweep, the
 usual knob of a Z cavity, to show the range over which the cavity stays
 stable in both planes. With matplotlib it writes a plot of both sweeps.
@@ -28,8 +28,8 @@ import quon
 HERE = os.path.dirname(os.path.abspath(__file__))
 DESIGN = os.path.join(HERE, "..", "z-cavity.quon")
 FOLDS = ("Fold 1", "Fold 2")
-# Between the folding mirrors: the crystal and the gaps on either side of it.
-MIDDLE = ("Gap 1", "Crystal", "Gap 2")
+# The beam radii are compared at the middle of the crystal.
+CRYSTAL = "Crystal"
 
 
 def tilt(setup, theta):
@@ -37,16 +37,17 @@ def tilt(setup, theta):
         setup[fold]["thetax"] = theta
 
 
-def middle_waists(setup):
-    """Waist radius (mm) of the x and y planes between the folds; None for a
-    plane without a waist there (or a cavity without a beam)."""
-    waists = {"x": None, "y": None}
-    for element in setup.report()["elements"]:
-        if element["name"] in MIDDLE:
-            for plane in waists:
-                if element["waists"][plane] and waists[plane] is None:
-                    waists[plane] = element["waists"][plane]["w_mm"]
-    return waists["x"], waists["y"]
+def crystal_radii(setup):
+    """Beam radius (mm) of the x and y planes at the middle of the crystal,
+    from the sampled beam; None for both when the cavity has no beam."""
+    crystal = next(e for e in setup.report()["elements"] if e["name"] == CRYSTAL)
+    middle = crystal["z_mm"] + crystal["length_mm"] / 2
+    try:
+        beam = setup.sample(step_mm=0.05)
+    except ValueError:
+        return None, None
+    return (float(np.interp(middle, beam["z_mm"], beam["wx_mm"])),
+            float(np.interp(middle, beam["z_mm"], beam["wy_mm"])))
 
 
 def main():
@@ -54,24 +55,24 @@ def main():
     setup = quon.load(DESIGN)
     designed = setup[FOLDS[0]]["thetax"]
 
-    # 1. The fold angle from 0 to 0.3 rad: the waists of both planes.
+    # 1. The fold angle from 0 to 0.3 rad: the radii of both planes in the crystal.
     angles = np.linspace(0.0, 0.3, 301)
-    waists = []
+    radii = []
     for theta in angles:
         tilt(setup, theta)
-        waists.append([math.nan if w is None else w for w in middle_waists(setup)])
-    waists = np.array(waists)
-    mismatch = waists[:, 0] - waists[:, 1]
+        radii.append([math.nan if w is None else w for w in crystal_radii(setup)])
+    radii = np.array(radii)
+    mismatch = radii[:, 0] - radii[:, 1]
     crossing = np.flatnonzero(np.sign(mismatch[:-1]) * np.sign(mismatch[1:]) < 0)
     if crossing.size == 0:
-        sys.exit("no fold angle between 0 and 0.3 rad gives equal waists")
+        sys.exit("no fold angle between 0 and 0.3 rad gives equal radii in the crystal")
     lo, hi = angles[crossing[0]], angles[crossing[0] + 1]
-    print("waists cross between %.3f and %.3f rad" % (lo, hi))
+    print("the radii cross between %.3f and %.3f rad" % (lo, hi))
 
-    # 2. Bisection to the angle of equal waists.
+    # 2. Bisection to the angle of equal radii.
     def difference(theta):
         tilt(setup, theta)
-        wx, wy = middle_waists(setup)
+        wx, wy = crystal_radii(setup)
         return wx - wy
 
     f_lo = difference(lo)
@@ -84,10 +85,10 @@ def main():
             hi = mid
     theta = (lo + hi) / 2
     tilt(setup, theta)
-    wx, wy = middle_waists(setup)
+    wx, wy = crystal_radii(setup)
     print("fold angle: %.6f rad = %.4f deg (the design file has %.5f rad)"
           % (theta, math.degrees(theta), designed))
-    print("waists between the folds: x %.6f mm, y %.6f mm" % (wx, wy))
+    print("beam radii in the middle of the crystal: x %.6f mm, y %.6f mm" % (wx, wy))
 
     # 3. At that angle, the fold separation over +-10 mm with Setup.sweep.
     gap = setup["Gap 2"]["d"]
@@ -112,11 +113,11 @@ def main():
         print("matplotlib is not installed: no plot written, the numbers above are the result")
         return
     fig, (left, right) = plt.subplots(1, 2, figsize=(10, 4))
-    left.plot(angles, waists[:, 0] * 1e3, label="x (tangential)")
-    left.plot(angles, waists[:, 1] * 1e3, label="y (sagittal)")
+    left.plot(angles, radii[:, 0] * 1e3, label="x (sagittal)")
+    left.plot(angles, radii[:, 1] * 1e3, label="y (tangential)")
     left.axvline(theta, color="grey", linestyle=":")
     left.set_xlabel("fold angle (rad)")
-    left.set_ylabel("waist radius between the folds (um)")
+    left.set_ylabel("beam radius in the crystal (um)")
     left.legend()
     right.plot(separations, sweep["w_x_mm"] * 1e3, label="x")
     right.plot(separations, sweep["w_y_mm"] * 1e3, label="y")

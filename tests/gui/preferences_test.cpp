@@ -150,6 +150,16 @@ TEST_F(PreferencesTest, AcceptedValuesAreKeptAndChangeWhatTheyGovern)
     EXPECT_EQ(window->StabilityYRange->GetValue(), 40);
     EXPECT_TRUE(Access::viewOptions(*window).showElementPositions);
     EXPECT_TRUE(window->GetMenuBar()->IsChecked(MainWindow::viewElementPositionsId));
+
+    // The open design took the new widths as one step that undo takes back.
+    EXPECT_EQ(text(window->GetMenuBar()->FindItem(MainWindow::undoId)->GetItemLabelText()),
+              "Undo Change Diagram Range");
+    ASSERT_TRUE(guitest::chooseMenuItem(window, MainWindow::undoId));
+    EXPECT_EQ(window->StabilityXRange->GetValue(), 10);
+    EXPECT_EQ(window->StabilityYRange->GetValue(), 10);
+    ASSERT_TRUE(guitest::chooseMenuItem(window, MainWindow::redoId));
+    EXPECT_EQ(window->StabilityXRange->GetValue(), 30);
+    EXPECT_EQ(window->StabilityYRange->GetValue(), 40);
     pressGenerate();
     EXPECT_EQ(Access::stabilityGridPoints(*window), 120);
 

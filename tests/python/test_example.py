@@ -19,7 +19,7 @@ def test_fold_angle_example(tmp_path, matplotlib):
         str(plot), str(SCRIPT))
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=os.environ)
     assert out.returncode == 0, out.stderr
-    assert "fold angle: 0.18" in out.stdout
+    assert "fold angle: 0.153" in out.stdout
     if matplotlib:
         pytest.importorskip("matplotlib")
         assert plot.stat().st_size > 0
