@@ -24,29 +24,7 @@ namespace {
 
 using Access = MainWindowTestAccess;
 
-// Swallows standard output and counts the redraw trace lines ("-").
-class TraceCounter : public std::streambuf {
-public:
-    int redraws = 0;
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (c == '\n') {
-            if (line == "-")
-                ++redraws;
-            line.clear();
-        } else if (c != traits_type::eof()) {
-            line += static_cast<char>(c);
-        }
-        return traits_type::not_eof(c);
-    }
-
-private:
-    std::string line;
-};
-
-TraceCounter trace;
+guibench::TraceCounter trace;
 MainWindow* window = nullptr;
 
 void buildReferenceCavity()

@@ -38,9 +38,6 @@ bool BeamPlotView::Inputs::operator==(const Inputs& o) const
 void BeamPlotView::sample(const BeamAnalysis& analysis, bool initialBeamRead)
 {
     analysed = analysis;
-    spans.clear();
-    for (const BeamAnalysis::Element& e : analysis.elements)
-        spans.push_back(plotreadout::Span{e.z, e.length, e.name});
 
     Inputs inputs;
     inputs.lambda = Q::getDefaultLambda();
@@ -143,7 +140,7 @@ bool BeamPlotView::updateReadout()
             // Pixel column x stands for the positions the curves map to it.
             const double z = a.ranges.zlo
                              + (a.ranges.zhi - a.ranges.zlo) * (x - a.frame.left) / a.frame.width;
-            current = plotreadout::read(*w.BeamPropagation, z, spans);
+            current = plotreadout::read(*w.BeamPropagation, z, analysed.elements);
         }
     }
     std::string line = current ? plotreadout::text(*current) : std::string();
@@ -216,11 +213,12 @@ PlotScene BeamPlotView::compose(BeamPlotComposer::Axes& axes) const
     input.endMirrorSentence = endMirrorSentence();
     input.legend = w.viewOptions.showLegend;
     if (w.viewOptions.showElementPositions) {
-        for (const plotreadout::Span& e : spans)
+        const std::vector<BeamAnalysis::Element>& elements = analysed.elements;
+        for (const BeamAnalysis::Element& e : elements)
             input.marks.push_back(BeamPlotComposer::Input::Mark{e.z, e.name});
-        if (!spans.empty() && spans.back().length != 0.0)
-            input.marks.push_back(
-                BeamPlotComposer::Input::Mark{spans.back().z + spans.back().length, std::string()});
+        if (!elements.empty() && elements.back().length != 0.0)
+            input.marks.push_back(BeamPlotComposer::Input::Mark{
+                elements.back().z + elements.back().length, std::string()});
     }
     return BeamPlotComposer::compose(input, samples, measure, axes);
 }

@@ -101,7 +101,6 @@ private:
     std::string unstableNote;
 
     BeamAnalysis analysed;
-    std::vector<plotreadout::Span> spans;  // the elements of `analysed`
     BeamPlotComposer::Axes plotAxes;
     std::optional<wxPoint> mouse;  // over the panel, in panel pixels
     std::optional<plotreadout::Reading> current;

@@ -11,7 +11,6 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 
-#include <iostream>
 #include <string>
 
 MenuCommands::MenuCommands(MainWindow& window) : w(window) {}
@@ -181,9 +180,4 @@ void MenuCommands::setViewOption(bool& option, bool on)
     w.viewOptions.save();
     w.rePlotBeam();
     w.reDrawStabilityDiagram();
-}
-
-void MenuCommands::notImplemented()
-{
-    std::cout << "Not implemented yet." << std::endl;
 }

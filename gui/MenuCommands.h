@@ -37,8 +37,6 @@ public:
 
     // Switches a View option, stores the options and redraws both plots.
     void setViewOption(bool& option, bool on);
-    // A command that does nothing yet says so on standard output.
-    static void notImplemented();
 
 private:
     MainWindow& w;

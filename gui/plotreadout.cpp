@@ -50,10 +50,10 @@ unsigned firstAtOrBeyond(Propagation& samples, double z, unsigned n)
 
 }  // namespace
 
-std::string elementAt(double z, const std::vector<Span>& elements)
+std::string elementAt(double z, const std::vector<BeamAnalysis::Element>& elements)
 {
-    const Span* holder = nullptr;
-    for (const Span& e : elements) {
+    const BeamAnalysis::Element* holder = nullptr;
+    for (const BeamAnalysis::Element& e : elements) {
         if (e.length == 0.0 && e.z == z)
             return e.name;
         if (!holder && e.z <= z && z < e.z + e.length)
@@ -62,14 +62,14 @@ std::string elementAt(double z, const std::vector<Span>& elements)
     if (holder)
         return holder->name;
     if (!elements.empty()) {
-        const Span& last = elements.back();
+        const BeamAnalysis::Element& last = elements.back();
         if (z == last.z + last.length)
             return last.name;
     }
     return std::string();
 }
 
-std::optional<Reading> read(Propagation& samples, double z, const std::vector<Span>& elements)
+std::optional<Reading> read(Propagation& samples, double z, const std::vector<BeamAnalysis::Element>& elements)
 {
     const int count = samples.getSamples();
     if (count < 1 || std::isnan(z))

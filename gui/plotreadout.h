@@ -11,16 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "lib/beamanalysis.h"
+
 class Propagation;
 
 namespace plotreadout {
-
-// Where an element lies along the pass the plot shows.
-struct Span {
-    double z = 0.0;       // entrance, mm
-    double length = 0.0;  // mm; 0 for a thin element
-    std::string name;
-};
 
 struct Reading {
     double z = 0.0;
@@ -39,10 +34,12 @@ struct Reading {
 // holds one on each side of a thin element) takes that first sample as it
 // is. z is held to the sampled range. None when there are no samples or z is
 // not a number.
-std::optional<Reading> read(Propagation& samples, double z, const std::vector<Span>& elements);
+// `elements` are the analysis's, along the pass the plot shows.
+std::optional<Reading> read(Propagation& samples, double z,
+                            const std::vector<BeamAnalysis::Element>& elements);
 
 // The element at z by the rule of Reading::element.
-std::string elementAt(double z, const std::vector<Span>& elements);
+std::string elementAt(double z, const std::vector<BeamAnalysis::Element>& elements);
 
 // "z = 512.3 mm   w x = 0.4123 mm   w y = 0.4011 mm   M1" with four
 // significant digits and a point whatever the locale; a plane without a

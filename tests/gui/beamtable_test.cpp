@@ -5,6 +5,8 @@
 #include "tests/gui/harness.h"
 #include "tests/gui/listsupport.h"
 #include "tests/gui/mainwindowtestaccess.h"
+#include "tests/gui/tempfolder.h"
+#include "tests/testsupport.h"
 
 #include "gui/BeamTableWindow.h"
 #include "gui/MainWindow.h"
@@ -35,17 +37,6 @@ namespace {
 
 using Access = MainWindowTestAccess;
 
-MatrixGenerator* append(BeamPath& path, MatrixGenerator::type kind, const std::string& name,
-                        const char* parameter = nullptr, double value = 0.0)
-{
-    MatrixGenerator* e = MatrixGenerator::generate(kind);
-    e->setName(name);
-    if (parameter)
-        *e->getParameter(parameter) = value;
-    path << e;
-    return e;
-}
-
 std::vector<std::string> split(const std::string& text, char separator)
 {
     std::vector<std::string> parts;
@@ -73,9 +64,9 @@ double cellValue(const std::string& cell)
 BeamAnalysis focusedBeam(BeamPath& path)
 {
     path.setConfiguration(BeamPath::open);
-    append(path, MatrixGenerator::propagation, "P1", "d", 100.0);
-    append(path, MatrixGenerator::lens, "L1", "f", 80.0);
-    append(path, MatrixGenerator::propagation, "P2", "d", 200.0);
+    testsupport::add(path, MatrixGenerator::propagation, {{"d", 100.0}})->setName("P1");
+    testsupport::add(path, MatrixGenerator::lens, {{"f", 80.0}})->setName("L1");
+    testsupport::add(path, MatrixGenerator::propagation, {{"d", 200.0}})->setName("P2");
     const Q start(0.001, 0.0, 785.398);  // w = 0.5 mm at 1 um
     return BeamAnalysis::analyse(path, 0.001, start, start);
 }
@@ -191,10 +182,8 @@ TEST_F(BeamTableWindowTest, FollowsTheDesignAndCopiesAndSavesItsTable)
         EXPECT_EQ(std::string(data.GetText().utf8_str().data()), expected());
     }
 
-    const wxString folder = wxFileName::CreateTempFileName("quon-beamtable");
-    wxRemoveFile(folder);
-    wxMkdir(folder);
-    const wxString file = folder + "/beam.tsv";
+    const TempFolder folder("quon-beamtable");
+    const wxString file = folder.file("beam.tsv");
     {
         wxFFile old(file, "w");
         old.Write("old table\n");
@@ -208,9 +197,8 @@ TEST_F(BeamTableWindowTest, FollowsTheDesignAndCopiesAndSavesItsTable)
 
     // A folder that does not exist: reported, nothing written.
     wxString reason;
-    EXPECT_FALSE(table()->saveTo(folder + "/missing/beam.tsv", reason));
+    EXPECT_FALSE(table()->saveTo(folder.file("missing/beam.tsv"), reason));
     EXPECT_FALSE(reason.empty());
-    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 
     // Closed, it comes back from the menu.
     guitest::destroyAndWait(table());

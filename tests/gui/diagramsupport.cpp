@@ -64,6 +64,15 @@ bool DiagramFixture::pickY(const wxString& text)
     return pick(window->StabilityYChoice, text);
 }
 
+void DiagramFixture::choose(int id, bool on)
+{
+    window->GetMenuBar()->Check(id, on);
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(window->GetMenuBar()->FindItem(id)->GetMenu());
+    event.SetInt(on ? 1 : 0);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
 void DiagramFixture::pressGenerate()
 {
     guitest::sendCommand(window->generateStabilityButton, wxEVT_BUTTON);

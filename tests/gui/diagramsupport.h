@@ -39,6 +39,9 @@ protected:
 
     void pressGenerate();
 
+    // Checks or unchecks a View menu option with the event its menu sends.
+    void choose(int id, bool on);
+
     // A left click into the diagram panel at (x, y) of its client area.
     void click(int x, int y);
 

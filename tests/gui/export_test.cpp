@@ -5,6 +5,7 @@
 #include "tests/gui/diagramsupport.h"
 #include "tests/gui/harness.h"
 #include "tests/gui/mainwindowtestaccess.h"
+#include "tests/gui/tempfolder.h"
 
 #include "gui/MainWindow.h"
 #include "gui/PlotExport.h"
@@ -78,20 +79,7 @@ void collect(wxXmlNode* node, const wxString& name, std::vector<wxXmlNode*>& fou
 
 class Export : public DiagramFixture {
 protected:
-    void SetUp() override
-    {
-        DiagramFixture::SetUp();
-        folder = wxFileName::CreateTempFileName("quon-export");
-        wxRemoveFile(folder);
-        wxMkdir(folder);
-    }
-    void TearDown() override
-    {
-        wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
-        DiagramFixture::TearDown();
-    }
-
-    wxString file(const wxString& name) const { return folder + "/" + name; }
+    wxString file(const wxString& name) const { return folder.file(name); }
 
     // A cavity folded by a tilted mirror, so that the planes' curves part,
     // plotted, and its diagram over d1 and M2's ROC generated.
@@ -119,14 +107,14 @@ protected:
     std::vector<wxString> entries() const
     {
         std::vector<wxString> names;
-        wxDir dir(folder);
+        wxDir dir(folder.path());
         wxString name;
         for (bool more = dir.GetFirst(&name); more; more = dir.GetNext(&name))
             names.push_back(name);
         return names;
     }
 
-    wxString folder;
+    TempFolder folder{"quon-export"};
 };
 
 TEST_F(Export, APngShowsTheFrameTheCurvesAndTheBackgroundWhereTheScreenDoes)

@@ -30,15 +30,6 @@ protected:
         DiagramFixture::TearDown();
     }
 
-    void choose(int id, bool on)
-    {
-        window->GetMenuBar()->Check(id, on);
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(window->GetMenuBar()->FindItem(id)->GetMenu());
-        event.SetInt(on ? 1 : 0);
-        window->GetEventHandler()->ProcessEvent(event);
-    }
-
     bool legendDrawn()
     {
         int names = 0;

@@ -5,6 +5,7 @@
 #include "tests/gui/diagramsupport.h"
 #include "tests/gui/harness.h"
 #include "tests/gui/mainwindowtestaccess.h"
+#include "tests/testsupport.h"
 
 #include "gui/MainWindow.h"
 #include "gui/plotgeometry.h"
@@ -29,23 +30,12 @@ namespace {
 
 using Access = MainWindowTestAccess;
 
-MatrixGenerator* append(BeamPath& path, MatrixGenerator::type kind, const std::string& name,
-                        const char* parameter = nullptr, double value = 0.0)
-{
-    MatrixGenerator* e = MatrixGenerator::generate(kind);
-    e->setName(name);
-    if (parameter)
-        *e->getParameter(parameter) = value;
-    path << e;
-    return e;
-}
-
 // An open path sampled from a beam of radius 0.5 mm with a flat wavefront,
-// and the element spans the window hands the readout.
+// and the elements of its analysis, which the window hands the readout.
 struct SampledPath {
     BeamPath path;
     Propagation samples;
-    std::vector<plotreadout::Span> spans;
+    std::vector<BeamAnalysis::Element> elements;
 
     void sample()
     {
@@ -54,8 +44,7 @@ struct SampledPath {
         q.setRw(1e12, 0.5);
         samples.setBeamPath(&path);
         samples.run(q, q, Q::undefined);
-        for (const BeamAnalysis::Element& e : BeamAnalysis::analyse(path, 0.001, q, q).elements)
-            spans.push_back(plotreadout::Span{e.z, e.length, e.name});
+        elements = BeamAnalysis::analyse(path, 0.001, q, q).elements;
     }
 };
 
@@ -78,11 +67,11 @@ TEST(Readout, GivesTheSamplersBeamAndTheElementAtAPosition)
 {
     // A lens pair 5 mm apart between two free stretches.
     SampledPath s;
-    append(s.path, MatrixGenerator::propagation, "P1", "d", 100.0);
-    append(s.path, MatrixGenerator::lens, "L1", "f", 50.0);
-    append(s.path, MatrixGenerator::propagation, "P2", "d", 5.0);
-    append(s.path, MatrixGenerator::lens, "L2", "f", -30.0);
-    append(s.path, MatrixGenerator::propagation, "P3", "d", 100.0);
+    testsupport::add(s.path, MatrixGenerator::propagation, {{"d", 100.0}})->setName("P1");
+    testsupport::add(s.path, MatrixGenerator::lens, {{"f", 50.0}})->setName("L1");
+    testsupport::add(s.path, MatrixGenerator::propagation, {{"d", 5.0}})->setName("P2");
+    testsupport::add(s.path, MatrixGenerator::lens, {{"f", -30.0}})->setName("L2");
+    testsupport::add(s.path, MatrixGenerator::propagation, {{"d", 100.0}})->setName("P3");
     s.sample();
     ASSERT_GT(s.samples.getSamples(), 2000);
 
@@ -104,7 +93,7 @@ TEST(Readout, GivesTheSamplersBeamAndTheElementAtAPosition)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.situation);
-        const std::optional<plotreadout::Reading> r = plotreadout::read(s.samples, c.z, s.spans);
+        const std::optional<plotreadout::Reading> r = plotreadout::read(s.samples, c.z, s.elements);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->z, c.readAt);
         EXPECT_EQ(r->element, c.element);
@@ -117,7 +106,7 @@ TEST(Readout, GivesTheSamplersBeamAndTheElementAtAPosition)
     }
     // On an element boundary the readout is the sampler's own lookup: the
     // beam arriving at the lens, not the one leaving it.
-    const std::optional<plotreadout::Reading> atLens = plotreadout::read(s.samples, 100.0, s.spans);
+    const std::optional<plotreadout::Reading> atLens = plotreadout::read(s.samples, 100.0, s.elements);
     EXPECT_EQ(*atLens->w[0], s.samples.getSampleQ(100.0, Q::x).w());
 }
 
@@ -125,14 +114,14 @@ TEST(Readout, ShowsNothingWhereTheBeamIsNotFinite)
 {
     // A lens of f = 0 leaves no beam behind it.
     SampledPath s;
-    append(s.path, MatrixGenerator::propagation, "P1", "d", 10.0);
-    append(s.path, MatrixGenerator::lens, "L1", "f", 0.0);
-    append(s.path, MatrixGenerator::propagation, "P2", "d", 10.0);
+    testsupport::add(s.path, MatrixGenerator::propagation, {{"d", 10.0}})->setName("P1");
+    testsupport::add(s.path, MatrixGenerator::lens, {{"f", 0.0}})->setName("L1");
+    testsupport::add(s.path, MatrixGenerator::propagation, {{"d", 10.0}})->setName("P2");
     s.sample();
 
-    const std::optional<plotreadout::Reading> before = plotreadout::read(s.samples, 5.0, s.spans);
+    const std::optional<plotreadout::Reading> before = plotreadout::read(s.samples, 5.0, s.elements);
     ASSERT_TRUE(before && before->w[0]);
-    const std::optional<plotreadout::Reading> behind = plotreadout::read(s.samples, 15.0, s.spans);
+    const std::optional<plotreadout::Reading> behind = plotreadout::read(s.samples, 15.0, s.elements);
     ASSERT_TRUE(behind);
     EXPECT_FALSE(behind->w[0]);
     EXPECT_FALSE(behind->w[1]);
@@ -140,7 +129,7 @@ TEST(Readout, ShowsNothingWhereTheBeamIsNotFinite)
 
     Propagation empty;
     EXPECT_FALSE(plotreadout::read(empty, 1.0, {}));
-    EXPECT_FALSE(plotreadout::read(s.samples, std::nan(""), s.spans));
+    EXPECT_FALSE(plotreadout::read(s.samples, std::nan(""), s.elements));
 }
 
 class PlotReadout : public DiagramFixture {
@@ -152,15 +141,6 @@ protected:
         if (window)
             choose(MainWindow::viewElementPositionsId, false);
         DiagramFixture::TearDown();
-    }
-
-    void choose(int id, bool on)
-    {
-        window->GetMenuBar()->Check(id, on);
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(window->GetMenuBar()->FindItem(id)->GetMenu());
-        event.SetInt(on ? 1 : 0);
-        window->GetEventHandler()->ProcessEvent(event);
     }
 
     void mouse(wxEventType type, int x, int y)

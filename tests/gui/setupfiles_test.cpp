@@ -5,6 +5,7 @@
 #include "tests/gui/diagramsupport.h"
 #include "tests/gui/harness.h"
 #include "tests/gui/mainwindowtestaccess.h"
+#include "tests/gui/tempfolder.h"
 
 #include "gui/MainWindow.h"
 #include "gui/SetupDocument.h"
@@ -35,21 +36,7 @@ std::string readText(const wxString& file)
 
 class SetupFiles : public DiagramFixture {
 protected:
-    void SetUp() override
-    {
-        DiagramFixture::SetUp();
-        folder = wxFileName::CreateTempFileName("quon-setupfiles");
-        wxRemoveFile(folder);
-        wxMkdir(folder);
-    }
-
-    void TearDown() override
-    {
-        wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
-        DiagramFixture::TearDown();
-    }
-
-    wxString file(const wxString& name) const { return folder + "/" + name; }
+    wxString file(const wxString& name) const { return folder.file(name); }
 
     // A folded linear cavity at 1.064 um with a diagram's axes chosen.
     void design()
@@ -62,7 +49,7 @@ protected:
         ASSERT_TRUE(pickY("M2 -> ROC"));
     }
 
-    wxString folder;
+    TempFolder folder{"quon-setupfiles"};
 };
 
 }  // namespace

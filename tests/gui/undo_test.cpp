@@ -6,6 +6,7 @@
 #include "tests/gui/harness.h"
 #include "tests/gui/listsupport.h"
 #include "tests/gui/mainwindowtestaccess.h"
+#include "tests/gui/tempfolder.h"
 
 #include "gui/MainWindow.h"
 #include "lib/setupfile.h"
@@ -32,18 +33,9 @@ protected:
     void SetUp() override
     {
         DiagramFixture::SetUp();
-        folder = wxFileName::CreateTempFileName("quon-undo");
-        wxRemoveFile(folder);
-        wxMkdir(folder);
-        startFile = folder + "/folded.quon";
+        startFile = folder.file("folded.quon");
         ASSERT_TRUE(SetupFile::save(folded(), std::string(startFile.fn_str())));
         ASSERT_TRUE(window->openFile(startFile));
-    }
-
-    void TearDown() override
-    {
-        wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
-        DiagramFixture::TearDown();
     }
 
     // A folded linear cavity at 1.064 um: M1, d1, Fold, d2, M2.
@@ -120,7 +112,7 @@ protected:
 
     void press(wxButton* button) { guitest::sendCommand(button, wxEVT_BUTTON); }
 
-    wxString folder;
+    TempFolder folder{"quon-undo"};
     wxString startFile;
 };
 
