@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cmath>
+#include <limits>
 #include <exception>
 #include <locale>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "lib/numbertext.h"
 #include "lib/analysisreport.h"
+#include "lib/beamreading.h"
 #include "lib/parameterref.h"
 #include "lib/propagation.h"
 #include "lib/replacefile.h"
@@ -240,20 +242,18 @@ std::string alignedTable(const std::vector<std::vector<std::string>>& rows, cons
     return text;
 }
 
-// The w and R of a beam as the table shows them; a plane wavefront (Q's
-// R sentinel with Re q = 0) is "inf".
+// The w and R of a beam as the table shows them (BeamReading): "inf" for a
+// plane wavefront, "-" where there is no beam.
 std::string radius(const std::optional<Q>& q)
 {
-    if (!q)
-        return "-";
-    return readable(q->w());
+    const std::optional<BeamReading> r = q ? BeamReading::of(*q) : std::nullopt;
+    return r ? readable(r->w) : "-";
 }
 
 std::string curvature(const std::optional<Q>& q)
 {
-    if (!q)
-        return "-";
-    return q->Real() == 0.0 ? "inf" : readable(q->R());
+    const std::optional<BeamReading> r = q ? BeamReading::of(*q) : std::nullopt;
+    return r ? readable(r->R) : "-";
 }
 
 std::string reportTable(const std::string& file, const Setup& setup, const BeamAnalysis& a)
@@ -283,15 +283,22 @@ std::string reportTable(const std::string& file, const Setup& setup, const BeamA
     std::vector<std::vector<std::string>> elements = {
         {"Element", "Kind", "z (mm)", "Length (mm)", "w in x", "w in y", "w out x", "w out y",
          "R out x", "R out y", "Waist x (z, w)", "Waist y (z, w)"}};
-    auto waist = [](const std::optional<BeamAnalysis::Waist>& w) {
-        return w ? readable(w->z) + ", " + readable(w->w) : std::string("-");
+    auto waist = [](const std::vector<BeamAnalysis::Waist>& list) {
+        std::string cell;
+        for (const BeamAnalysis::Waist& w : list)
+            cell += (cell.empty() ? "" : "; ") + readable(w.z) + ", " + readable(w.w);
+        return cell.empty() ? std::string("-") : cell;
     };
     for (const BeamAnalysis::Element& e : a.elements)
         elements.push_back({std::to_string(e.index) + " " + e.name, e.kind, readable(e.z),
                             readable(e.length), radius(e.qIn[0]), radius(e.qIn[1]), radius(e.qOut[0]),
                             radius(e.qOut[1]), curvature(e.qOut[0]), curvature(e.qOut[1]),
-                            waist(e.waist[0]), waist(e.waist[1])});
+                            waist(e.waists[0]), waist(e.waists[1])});
     text += "\n" + alignedTable(elements, "llrrrrrrrrll");
+    for (const std::string& warning : a.warnings)
+        text += "\nWarning: " + warning;
+    if (!a.warnings.empty())
+        text += "\n";
     return text;
 }
 
@@ -316,6 +323,10 @@ std::optional<std::string> noBeam(const BeamAnalysis& a, bool hasInitialBeam)
     if (a.configuration == BeamPath::open) {
         if (!hasInitialBeam)
             return "an open path needs an initial beam (\"initial_beam\" in the setup file)";
+        for (const BeamAnalysis::Plane* p : {&a.x, &a.y})
+            if (!p->beam())
+                return "no Gaussian beam in " + std::string(p == &a.x ? "x" : "y")
+                       + ": the initial beam has no real radius";
         return std::nullopt;
     }
     if (!a.stable)
@@ -325,6 +336,11 @@ std::optional<std::string> noBeam(const BeamAnalysis& a, bool hasInitialBeam)
         return "the round trip is the unit matrix (degenerate): every beam is its own eigen beam";
     if (!a.x.q || !a.y.q)
         return "the cavity has no eigen beam";
+    for (const BeamAnalysis::Plane* p : {&a.x, &a.y})
+        if (!p->beam())
+            return "no Gaussian beam in " + std::string(p == &a.x ? "x" : "y")
+                   + ": the round trip is on the edge of stability ((A+D)/2 = "
+                   + readable(p->halfTrace) + ")";
     return std::nullopt;
 }
 
@@ -371,12 +387,14 @@ std::optional<Failure> beam(const BeamOptions& o, std::ostream& out)
     std::ostringstream row;
     row.imbue(std::locale::classic());
     const int samples = sampler.getSamples();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     for (int k = 0; k < samples; ++k) {
-        const Q qx = sampler.getSampleQ(k, Q::x);
-        const Q qy = sampler.getSampleQ(k, Q::y);
+        const unsigned int i = static_cast<unsigned int>(k);
+        const std::optional<BeamReading> rx = sampler.getSampleReading(i, Q::x);
+        const std::optional<BeamReading> ry = sampler.getSampleReading(i, Q::y);
         row.str(std::string());
-        row << sampler.getSamplez(static_cast<unsigned int>(k)) << '\t' << qx.w() << '\t' << qx.R()
-            << '\t' << qy.w() << '\t' << qy.R() << '\t' << '\n';
+        row << sampler.getSamplez(i) << '\t' << (rx ? rx->w : nan) << '\t' << (rx ? rx->R : nan)
+            << '\t' << (ry ? ry->w : nan) << '\t' << (ry ? ry->R : nan) << '\t' << '\n';
         output.put(row.str());
     }
     return output.finish();

@@ -2,6 +2,7 @@
 
 #include "lib/numbertext.h"
 #include "gui/plotgeometry.h"
+#include "lib/beamanalysis.h"
 #include "lib/beampath.h"
 #include "lib/propagation.h"
 #include "lib/q.h"
@@ -16,12 +17,12 @@
 namespace {
 
 const char* const invalidWavelengthMessage[] = {
-    "The Wavelength selected is not valid.",
+    BeamAnalysis::invalidWavelengthWarning,
     " - Please enter a valid wavelength in micrometers in the 'wavelength' field below",
 };
 
 const char* const degenerateMessage[] = {
-    "The present cavity is degenerate (The system matrix is the unit matrix) or near degenerate.",
+    BeamAnalysis::degenerateWarning,
     "Every ray will be stable in this cavity. The diameter of the beam is only limited by the diameter of the",
     "optics in use.",
 };
@@ -52,16 +53,12 @@ void addMessage(PlotScene& scene, const char* const (&lines)[N],
         line(text);
 }
 
-// A plane is drawn when it starts with a real beam radius. The beam
+// A plane is drawn when it starts with a beam (BeamReading). The beam
 // parameter of a round trip on the edge of stability (|A + D| = 2) has no
-// imaginary part, and its radius is the sentinel -1 or -2 of Q::w(): as a
-// curve it would read as a beam of that radius.
+// imaginary part and carries none.
 bool hasBeam(Propagation& samples, Q::beamPlane_ plane)
 {
-    if (samples.getSamples() < 1)
-        return false;
-    const double w = samples.getSampleQ(0, plane).w();
-    return std::isfinite(w) && w >= 0.0;
+    return samples.getSamples() >= 1 && samples.getSampleReading(0u, plane).has_value();
 }
 
 // One line per pixel column that holds a boundary, its name beside it at the
@@ -207,7 +204,7 @@ PlotScene BeamPlotComposer::compose(const Input& input, Propagation& samples,
                 continue;
             for (int i = 0; i < n; ++i)
                 w[static_cast<std::size_t>(i)] =
-                    samples.getSampleQ(static_cast<unsigned>(i), plane.first).w();
+                    samples.getSampleW(static_cast<unsigned>(i), plane.first);
             for (const plotgeometry::Polyline& line :
                  plotgeometry::curve(z.data(), w.data(), z.size(), mapping)) {
                 PlotScene::Polyline polyline;
@@ -232,11 +229,7 @@ PlotScene BeamPlotComposer::compose(const Input& input, Propagation& samples,
     for (int p = 0; p < 2; ++p) {
         if (drawn[p])
             continue;
-        const std::string plane = p == 0 ? "x" : "y";
-        scene.add(PlotScene::Text{input.cavity ? "No Gaussian beam in " + plane
-                                                     + ": the round trip is on the edge of stability."
-                                               : "No Gaussian beam in " + plane
-                                                     + ": the initial beam has no real radius.",
+        scene.add(PlotScene::Text{BeamAnalysis::noBeamWarning(p == 0 ? Q::x : Q::y, input.cavity),
                                   frame.left + 5, noteY, PlotScene::black});
         noteY += lineHeight + 5;
     }
@@ -258,7 +251,7 @@ PlotScene BeamPlotComposer::compose(const Input& input, Propagation& samples,
     }
 
     if (input.endMirrorSentence)
-        scene.add(PlotScene::Text{"First and last element of linear cavity must be end mirrors.",
+        scene.add(PlotScene::Text{BeamAnalysis::endMirrorWarning,
                                   W / 2 - 80, H / 2 - 8, PlotScene::black});
     return scene;
 }

@@ -166,9 +166,10 @@ void BeamPlotView::leave()
 
 BeamPlotComposer::Message BeamPlotView::message() const
 {
-    if (Q::getDefaultLambda() == 0.0)
+    // The checks are the analysis's, as every report lists them.
+    if (analysed.warns(BeamAnalysis::invalidWavelengthWarning))
         return BeamPlotComposer::Message::invalidWavelength;
-    if (w.degeneratePath)
+    if (analysed.warns(BeamAnalysis::degenerateWarning))
         return BeamPlotComposer::Message::degenerate;
     if (!w.stablePath || !w.BeamPropagation)
         return BeamPlotComposer::Message::unstable;
@@ -177,12 +178,7 @@ BeamPlotComposer::Message BeamPlotView::message() const
 
 bool BeamPlotView::endMirrorSentence() const
 {
-    const BeamPath* path = w.Path;
-    if (!path || path->getConfiguration() != BeamPath::cavity || path->getElements() == 0)
-        return false;
-    const MatrixGenerator* first = path->getElement(0);
-    const MatrixGenerator* last = path->getElement(static_cast<unsigned>(path->getElements() - 1));
-    return !first->isEndMirror() || !last->isEndMirror();
+    return w.Path && analysed.warns(BeamAnalysis::endMirrorWarning);
 }
 
 PlotScene BeamPlotView::scene() const

@@ -126,12 +126,15 @@ void CavityView::showResults(const BeamAnalysis& analysis)
 {
     if (analysis.stable && analysis.configuration != BeamPath::open && analysis.x.q
         && analysis.y.q) {
-        const Q qx = *analysis.x.q;
-        const Q qy = *analysis.y.q;
-        w.InnitialWXText->SetValue(fixedText(qx.w(), w.settings.resultDigits));
-        w.InnitialRXText->SetValue(fixedText(qx.R(), w.settings.resultDigits));
-        w.InnitialWYText->SetValue(fixedText(qy.w(), w.settings.resultDigits));
-        w.InnitialRYText->SetValue(fixedText(qy.R(), w.settings.resultDigits));
+        // What BeamReading reads: "inf" for a plane wavefront, an empty
+        // field where a plane has no beam.
+        const std::optional<BeamReading> rx = analysis.x.beam();
+        const std::optional<BeamReading> ry = analysis.y.beam();
+        const int digits = w.settings.resultDigits;
+        w.InnitialWXText->SetValue(rx ? fixedText(rx->w, digits) : wxString());
+        w.InnitialRXText->SetValue(rx ? fixedText(rx->R, digits) : wxString());
+        w.InnitialWYText->SetValue(ry ? fixedText(ry->w, digits) : wxString());
+        w.InnitialRYText->SetValue(ry ? fixedText(ry->R, digits) : wxString());
     }
     const GaussMatrix& mx = analysis.x.matrix;
     w.textSystemMatrixAX->SetValue(fixedText(mx.A, w.settings.resultDigits));
@@ -153,10 +156,9 @@ void CavityView::showBeam(const BeamAnalysis& analysis)
         const BeamAnalysis::Plane* planes[] = {&analysis.x, &analysis.y};
         const std::vector<wxTextCtrl*> fields = beamFields();
         for (int p = 0; p < 2; ++p) {
-            const std::optional<BeamAnalysis::Beam> beam = planes[p]->beam();
-            // On the edge of stability the eigen "beam" has no real radius:
-            // Q::w() gives its sentinel -1 or -2, which is no radius either.
-            const bool shown = beam && validWavelength && std::isfinite(beam->w) && beam->w >= 0.0;
+            // No beam, on the edge of stability for one, is an empty field.
+            const std::optional<BeamReading> beam = planes[p]->beam();
+            const bool shown = beam && validWavelength;
             const wxString wText =
                 shown ? fixedText(beam->w, w.settings.resultDigits) : wxString();
             const wxString rText =

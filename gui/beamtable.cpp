@@ -12,24 +12,18 @@ namespace {
 
 const char* const planeNames[2] = {"x", "y"};
 
-// Q::w() gives -1 or -2 where the beam parameter has no real radius.
+// What BeamReading reads: an empty cell where there is no beam, "inf" for a
+// plane wavefront.
 std::string radius(const std::optional<Q>& q)
 {
-    if (!q)
-        return std::string();
-    const double w = q->w();
-    return std::isfinite(w) && w >= 0.0 ? number(w) : std::string();
+    const std::optional<BeamReading> r = q ? BeamReading::of(*q) : std::nullopt;
+    return r ? number(r->w) : std::string();
 }
 
-// Q::R() gives -1 for the plane wavefront, whose radius is infinite.
 std::string wavefront(const std::optional<Q>& q)
 {
-    if (!q)
-        return std::string();
-    if (q->Real() == 0.0)
-        return "inf";
-    const double R = q->R();
-    return std::isfinite(R) ? number(R) : std::string();
+    const std::optional<BeamReading> r = q ? BeamReading::of(*q) : std::nullopt;
+    return r ? number(r->R) : std::string();
 }
 
 }  // namespace
@@ -65,10 +59,16 @@ std::vector<Row> rows(const BeamAnalysis& analysis)
             row.push_back(wavefront(e.qIn[p]));
             row.push_back(radius(e.qOut[p]));
             row.push_back(wavefront(e.qOut[p]));
-            const std::optional<BeamAnalysis::Waist>& waist = e.waist[p];
-            row.push_back(waist ? number(waist->z) : std::string());
-            row.push_back(waist ? number(waist->w) : std::string());
-            row.push_back(waist ? number(waist->rayleighRange) : std::string());
+            // An element holding several waists lists them in one cell each,
+            // in path order.
+            std::string cells[3];
+            for (const BeamAnalysis::Waist& waist : e.waists[p]) {
+                const double values[3] = {waist.z, waist.w, waist.rayleighRange};
+                for (int c = 0; c < 3; ++c)
+                    cells[c] += (cells[c].empty() ? "" : "; ") + number(values[c]);
+            }
+            for (std::string& cell : cells)
+                row.push_back(std::move(cell));
         }
         table.push_back(std::move(row));
     }

@@ -10,7 +10,8 @@ namespace plotreadout {
 
 namespace {
 
-// A radius the plot draws: Q::w() gives -1 or -2 where there is none.
+// A radius the plot draws: Propagation::getSampleW() is not a number where
+// a sample carries no beam.
 bool realRadius(double w)
 {
     return std::isfinite(w) && w >= 0.0;
@@ -93,14 +94,14 @@ std::optional<Reading> read(Propagation& samples, double z, const std::vector<Be
     const double zPrev = onSample ? zk : samples.getSamplez(k - 1);
     const Q::beamPlane_ planes[2] = {Q::x, Q::y};
     for (int p = 0; p < 2; ++p) {
-        const double wk = samples.getSampleQ(k, planes[p]).w();
+        const double wk = samples.getSampleW(k, planes[p]);
         if (!realRadius(wk))
             continue;
         if (onSample || !(zPrev < z && z < zk)) {
             reading.w[p] = wk;
             continue;
         }
-        const double wPrev = samples.getSampleQ(k - 1, planes[p]).w();
+        const double wPrev = samples.getSampleW(k - 1, planes[p]);
         if (!realRadius(wPrev))
             continue;
         const double t = (z - zPrev) / (zk - zPrev);

@@ -18,29 +18,40 @@ const char* configurationWord(BeamPath::configuration c)
     }
 }
 
-// w and R of one beam parameter as the window shows them. Q reports a plane
-// wavefront (Re q = 0) by the sentinel R = -1, which the report writes as
-// the radius it stands for, "inf"; w keeps Q's sentinels (-1, -2) for a
-// parameter without a real radius, as every front end shows them.
+// w and R of one beam parameter as BeamReading reads them; null where there
+// is no beam parameter or it carries no beam (the edge of stability).
 Json beam(const std::optional<Q>& q)
 {
-    if (!q)
+    const std::optional<BeamReading> r = q ? BeamReading::of(*q) : std::nullopt;
+    if (!r)
         return nullptr;
     Json b = Json::object();
-    b["w_mm"] = AnalysisReport::number(q->w());
-    b["R_mm"] = q->Real() == 0.0 ? Json("inf") : AnalysisReport::number(q->R());
+    b["w_mm"] = AnalysisReport::number(r->w);
+    b["R_mm"] = AnalysisReport::number(r->R);
     return b;
 }
 
-Json waist(const std::optional<BeamAnalysis::Waist>& w)
+Json waist(const BeamAnalysis::Waist& w)
 {
-    if (!w)
-        return nullptr;
     Json j = Json::object();
-    j["z_mm"] = AnalysisReport::number(w->z);
-    j["w_mm"] = AnalysisReport::number(w->w);
-    j["rayleigh_range_mm"] = AnalysisReport::number(w->rayleighRange);
+    j["z_mm"] = AnalysisReport::number(w.z);
+    j["w_mm"] = AnalysisReport::number(w.w);
+    j["rayleigh_range_mm"] = AnalysisReport::number(w.rayleighRange);
     return j;
+}
+
+// null without a waist, the waist itself for one, a list where the element
+// holds several.
+Json waists(const std::vector<BeamAnalysis::Waist>& list)
+{
+    if (list.empty())
+        return nullptr;
+    if (list.size() == 1)
+        return waist(list.front());
+    Json all = Json::array();
+    for (const BeamAnalysis::Waist& w : list)
+        all.push_back(waist(w));
+    return all;
 }
 
 Json plane(const BeamAnalysis::Plane& p, bool open)
@@ -120,10 +131,11 @@ Json AnalysisReport::toJson(const Setup& setup, const BeamAnalysis& analysis)
         j["beam_in"]["y"] = beam(e.qIn[1]);
         j["beam_out"]["x"] = beam(e.qOut[0]);
         j["beam_out"]["y"] = beam(e.qOut[1]);
-        j["waists"]["x"] = waist(e.waist[0]);
-        j["waists"]["y"] = waist(e.waist[1]);
+        j["waists"]["x"] = waists(e.waists[0]);
+        j["waists"]["y"] = waists(e.waists[1]);
         elements.push_back(std::move(j));
     }
     doc["elements"] = std::move(elements);
+    doc["warnings"] = analysis.warnings;
     return doc;
 }

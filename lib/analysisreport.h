@@ -31,13 +31,15 @@ public:
     // The JSON report of `quon-cli report --json`: configuration, wavelength_um,
     // cavity_length_mm, path_length_mm, degenerate, planes.{x,y}.{matrix,
     // half_trace, stable, beam, gouy_deg} and per element index, name, kind,
-    // z_mm, length_mm, beam_in, beam_out and waists. Numbers are JSON numbers
-    // of the very doubles the analysis holds; non-finite ones are the strings
-    // "inf", "-inf" and "nan", as in setup files; absent beams, phases and
-    // waists are null. A beam's R_mm is "inf" for a plane wavefront (where
-    // Q::R() answers its sentinel -1); w_mm is Q::w(), sentinels -1 and -2
-    // included. 'setup' names the configuration and the
-    // wavelength and must be the one 'analysis' was made from.
+    // z_mm, length_mm, beam_in, beam_out and waists (per plane null, one
+    // waist, or a list where the element holds several), then warnings (the
+    // analysis's texts, an empty list when there are none). Numbers are JSON
+    // numbers of the very doubles the analysis holds; non-finite ones are
+    // the strings "inf", "-inf" and "nan", as in setup files. A beam is what
+    // BeamReading reads: R_mm "inf" for a plane wavefront, and null, like
+    // absent phases and waists, where there is no beam. 'setup' names the
+    // configuration and the wavelength and must be the one 'analysis' was
+    // made from.
     static nlohmann::ordered_json toJson(const Setup& setup, const BeamAnalysis& analysis);
 
     // How the report writes one number: the double itself, or "inf",

@@ -19,13 +19,6 @@ namespace {
 constexpr double kSearchStep = 0.1;  // mm
 constexpr int kMaxSearchSteps = 1000;
 constexpr int kMaxBisections = 200;  // ends long before: the interval stops shrinking
-// Re q is known to about this fraction of the beam parameter's size (or of
-// the element's length): a waist closer than that to an end lies on that
-// end, where the end mirror or the neighbouring element shows it. Without
-// this margin the rounding of an eigen beam would put the waist of a
-// half-symmetric cavity a few 1e-14 mm inside the gap instead of on the
-// flat mirror, on one side or the other at random.
-constexpr double kEndMargin = 1e-12;
 constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
 
 bool finite(const Q& q)
@@ -36,19 +29,21 @@ bool finite(const Q& q)
 // A beam waist exists where the wavefront is plane and the beam has a
 // Rayleigh range: Re q = 0 with Im q finite and non-zero. A ray bundle
 // (Im q = 0, as a zero wavelength gives) has a focus there, not a waist.
-std::optional<BeamAnalysis::Waist> waistAt(const Q& q, double z)
+std::optional<BeamAnalysis::Waist> waistAt(const Q& q, double z, double radiusScale)
 {
-    if (!finite(q) || q.Imag() == 0.0 || !std::isfinite(z))
+    const std::optional<BeamReading> r = BeamReading::of(q, radiusScale);
+    if (!r || !std::isfinite(z))
         return std::nullopt;
-    Q atWaist = q;
-    atWaist.SetReal(0.0);  // the search leaves a rounding residue; w0 is at Re q = 0
-    BeamAnalysis::Waist waist;
-    waist.z = z;
-    waist.w = atWaist.w();
+    // The search leaves a rounding residue; w0 is the radius at Re q = 0.
     // q0() of a round trip with B < 0 holds the conjugate root (Im q < 0);
     // the radius ignores the sign, and so does the Rayleigh range.
-    waist.rayleighRange = std::fabs(atWaist.Imag());
-    return waist;
+    return BeamAnalysis::Waist{z, r->waistRadius, r->rayleighRange};
+}
+
+// Whether a boundary beam sits on its waist, by the reading's rule.
+bool onWaist(const Q& q)
+{
+    return finite(q) && BeamReading::of(q) && BeamReading::plane(q);
 }
 
 // Distance from the entrance of a scalable element to the first waist
@@ -60,14 +55,24 @@ std::optional<BeamAnalysis::Waist> waistAt(const Q& q, double z)
 // widest, but there it falls through zero, so only rising crossings count.
 // The conjugate beam parameter (Im q < 0) that q0() yields for some round
 // trips has the same real part all along, so it finds the same waist.
-double waistOffset(MatrixGenerator& e, const Q& qIn, Q::beamPlane_ plane)
+//
+// A waist within BeamReading's rounding of either end lies on that end
+// (onWaist there), so that the rounding of an eigen beam cannot put the
+// waist of a half-symmetric cavity a few 1e-14 mm inside the gap instead
+// of on the flat mirror, on one side or the other at random.
+double waistOffset(MatrixGenerator& e, const Q& qIn, const Q& qOut, Q::beamPlane_ plane)
 {
     const double length = e.getDistance();
     if (!finite(qIn) || !(length > 0.0))
         return -1.0;
-    const double margin =
-        kEndMargin * std::max(std::hypot(qIn.Real(), qIn.Imag()), std::isfinite(length) ? length : 0.0);
-    auto inside = [&](double x) { return x > margin && x < length - margin ? x : -1.0; };
+    // In free space x = -Re qIn and length - x = Re qOut, so these margins
+    // are exactly the plane test of the reading at the two ends.
+    const double tolerance = BeamReading::planeTolerance;
+    const double entranceMargin = tolerance * std::hypot(qIn.Real(), qIn.Imag());
+    const double exitMargin = finite(qOut) ? tolerance * std::hypot(qOut.Real(), qOut.Imag()) : 0.0;
+    auto inside = [&](double x) {
+        return x > entranceMargin && length - x > exitMargin ? x : -1.0;
+    };
     if (e.getType() == MatrixGenerator::propagation)
         return inside(-qIn.Real());
     if (!std::isfinite(length))
@@ -105,13 +110,76 @@ double waistOffset(MatrixGenerator& e, const Q& qIn, Q::beamPlane_ plane)
     return -1.0;
 }
 
+// The waists of every element, by the rule of Element::waists.
+void findWaists(const BeamPath& path, std::vector<BeamAnalysis::Element>& elements)
+{
+    const Q::beamPlane_ planes[2] = {Q::x, Q::y};
+    const std::size_t n = elements.size();
+    // Thin: every kind the beam plot samples once, after the element.
+    auto thin = [&](std::size_t k) {
+        const MatrixGenerator* e = k < n ? path.getElement(static_cast<unsigned int>(elements[k].index)) : nullptr;
+        return e && !e->isScalable();
+    };
+    for (std::size_t k = 0; k < n; ++k) {
+        BeamAnalysis::Element& el = elements[k];
+        MatrixGenerator* e = path.getElement(static_cast<unsigned int>(el.index));
+        for (int p = 0; p < 2; ++p) {
+            if (!el.qIn[p] || !el.qOut[p])
+                continue;
+            const Q& in = *el.qIn[p];
+            const Q& out = *el.qOut[p];
+            std::vector<BeamAnalysis::Waist>& list = el.waists[p];
+            auto add = [&](const Q& at, double z) {
+                if (const std::optional<BeamAnalysis::Waist> w = waistAt(at, z, 1.0))
+                    list.push_back(*w);
+            };
+            if (thin(k)) {
+                // A thin element keeps the radius: the waist of either side
+                // is one waist at its place.
+                if (onWaist(in))
+                    add(in, el.z);
+                else if (onWaist(out))
+                    add(out, el.z + el.length);
+                continue;
+            }
+            // The entrance, unless the thin element before holds it.
+            if (onWaist(in) && !(k > 0 && thin(k - 1)))
+                add(in, el.z);
+            if (e && e->isScalable()) {
+                const double x = waistOffset(*e, in, out, planes[p]);
+                if (x > 0.0)
+                    if (const std::optional<BeamAnalysis::Waist> w =
+                            waistAt(in.propagate(e->generate(x, planes[p])), el.z + x,
+                                    e->interiorRadiusScale(planes[p])))
+                        list.push_back(*w);
+            }
+            // The exit only at the far end of the path: elsewhere it is the
+            // entrance of the next element.
+            if (k + 1 == n && onWaist(out))
+                add(out, el.z + el.length);
+        }
+    }
+}
+
 } // namespace
 
-std::optional<BeamAnalysis::Beam> BeamAnalysis::Plane::beam() const
+std::optional<BeamReading> BeamAnalysis::Plane::beam() const
 {
     if (!q)
         return std::nullopt;
-    return Beam{q->w(), q->R()};
+    return BeamReading::of(*q);
+}
+
+std::string BeamAnalysis::noBeamWarning(Q::beamPlane_ plane, bool cavity)
+{
+    return std::string("No Gaussian beam in ") + (plane == Q::y ? "y" : "x")
+           + (cavity ? ": the round trip is on the edge of stability."
+                     : ": the initial beam has no real radius.");
+}
+
+bool BeamAnalysis::warns(const std::string& warning) const
+{
+    return std::find(warnings.begin(), warnings.end(), warning) != warnings.end();
 }
 
 bool BeamAnalysis::isDegenerate(const GaussMatrix& m)
@@ -202,15 +270,29 @@ BeamAnalysis BeamAnalysis::analyse(const BeamPath& path, double wavelength,
                 continue;
             el.qIn[p] = q[p];
             el.qOut[p] = q[p]->propagate(e->generate(planes[p]));
-            if (e->isScalable()) {
-                const double x = waistOffset(*e, *q[p], planes[p]);
-                if (x > 0.0)
-                    el.waist[p] = waistAt(q[p]->propagate(e->generate(x, planes[p])), z + x);
-            }
             q[p] = el.qOut[p];
         }
         z = z + el.length;
         a.elements.push_back(std::move(el));
+    }
+    findWaists(path, a.elements);
+
+    const bool lambdaValid = wavelength > 0.0 && std::isfinite(wavelength);
+    if (!lambdaValid)
+        a.warnings.push_back(invalidWavelengthWarning);
+    if (a.degenerate)
+        a.warnings.push_back(degenerateWarning);
+    if (lambdaValid && !a.degenerate)
+        for (int p = 0; p < 2; ++p) {
+            const Plane& r = *results[p];
+            if (r.q && (open || r.stable) && !r.beam())
+                a.warnings.push_back(noBeamWarning(planes[p], !open));
+        }
+    if (a.configuration == BeamPath::cavity && n > 0) {
+        const MatrixGenerator* first = path.getElement(0);
+        const MatrixGenerator* last = path.getElement(static_cast<unsigned int>(n - 1));
+        if (!first->isEndMirror() || !last->isEndMirror())
+            a.warnings.push_back(endMirrorWarning);
     }
     return a;
 }

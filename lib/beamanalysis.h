@@ -7,9 +7,8 @@
 //
 // Units: lengths, positions, beam radii w, wavefront radii R and Rayleigh
 // ranges in millimetres; the wavelength in millimetres (1 um = 0.001);
-// phases in degrees. w and R are what Q::w() and Q::R() give, sentinels
-// included (R = -1 for a plane wavefront, w = -1 or -2 where the beam
-// parameter has no real radius).
+// phases in degrees. The beam parameters are kept as they are; what a
+// person reads of them (w, R, or no beam) is BeamReading's.
 #ifndef QUON_LIB_BEAMANALYSIS_H
 #define QUON_LIB_BEAMANALYSIS_H
 
@@ -18,21 +17,28 @@
 #include <vector>
 
 #include "lib/beampath.h"
+#include "lib/beamreading.h"
 #include "lib/gaussmatrix.h"
 #include "lib/q.h"
 
 class BeamAnalysis {
 public:
-    // Beam radius and wavefront radius of one plane at one position.
-    struct Beam {
-        double w = 0.0;  // mm
-        double R = 0.0;  // mm; -1 for a plane wavefront
-    };
+    // The checks every front end shows, in these words. The window shows
+    // them in its plot; reports list them under "warnings".
+    static constexpr const char* invalidWavelengthWarning = "The Wavelength selected is not valid.";
+    static constexpr const char* degenerateWarning =
+        "The present cavity is degenerate (The system matrix is the unit matrix) or near degenerate.";
+    static constexpr const char* endMirrorWarning =
+        "First and last element of linear cavity must be end mirrors.";
+    // "No Gaussian beam in x: ..." for a plane that has a beam parameter
+    // but no beam (BeamReading): a cavity's round trip on the edge of
+    // stability, an open path's initial beam without a real radius.
+    static std::string noBeamWarning(Q::beamPlane_ plane, bool cavity);
 
-    // A beam waist strictly inside an element.
+    // A beam waist: where the wavefront of a plane is plane (BeamReading).
     struct Waist {
         double z = 0.0;              // position along the pass, mm
-        double w = 0.0;              // waist radius, mm
+        double w = 0.0;              // waist radius, mm (the physical one, see Element)
         double rayleighRange = 0.0;  // mm, in the medium at the waist: |Im q|
     };
 
@@ -48,8 +54,9 @@ public:
         // [0, 360): cos = (A + D) / 2, sin = sign(B) sqrt(1 - ((A + D) / 2)^2).
         std::optional<double> gouyDeg;
 
-        // w and R of q, when there is one.
-        std::optional<Beam> beam() const;
+        // What a person reads of q: none without q and where q carries no
+        // beam (the edge of stability).
+        std::optional<BeamReading> beam() const;
     };
 
     struct Element {
@@ -62,12 +69,15 @@ public:
         // none where the plane has no beam at the reference plane.
         std::optional<Q> qIn[2];
         std::optional<Q> qOut[2];
-        // The waist of each plane when the beam passes through one strictly
-        // inside the element (the first along the pass; one within rounding
-        // of an end is on that end and not reported). Only scalable elements
-        // of positive length can hold one, and only a beam with a finite,
-        // non-zero Im q.
-        std::optional<Waist> waist[2];
+        // The waists of each plane in this element, along the pass: one on
+        // the element's entrance, the first strictly inside it (only
+        // scalable elements of positive length hold one), one on its exit.
+        // A waist on a boundary is listed once: at the thin element there
+        // (a flat mirror holding a waist), else at the element that starts
+        // there, and at the far end of the path at the last element. One
+        // within BeamReading's rounding of a boundary is on it. Inside a
+        // Brewster plate the radius is the physical one (interiorRadiusScale).
+        std::vector<Waist> waists[2];
     };
 
     BeamPath::configuration configuration = BeamPath::cavity;
@@ -85,6 +95,10 @@ public:
     // Every element in path order, along one pass from element 0 to the
     // last (a linear cavity is followed one way, as the beam plot shows it).
     std::vector<Element> elements;
+    // The checks above that hold, in the order the window ranks them: the
+    // wavelength, degeneracy, planes without a beam, the end mirrors.
+    std::vector<std::string> warnings;
+    bool warns(const std::string& warning) const;
 
     // Analyses the path at the wavelength (mm). For an open path the
     // initial beam of each plane is given by initialX and initialY (both,

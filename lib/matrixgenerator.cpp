@@ -18,6 +18,11 @@ MatrixGenerator::MatrixGenerator(const MatrixGenerator& other)
 
 MatrixGenerator::~MatrixGenerator() = default;
 
+double MatrixGenerator::interiorRadiusScale(Q::beamPlane_)
+{
+    return 1.0;
+}
+
 MatrixGenerator::type MatrixGenerator::getType() const
 {
     return matrixType;

@@ -61,6 +61,11 @@ public:
     // is empty for dimensionless parameters too.
     virtual std::string getParameterName(const int& i) = 0;
     virtual std::string getParameterUnit(const int& i) = 0;
+    // Factor from the radius of the beam that generate(x, plane) describes
+    // strictly inside the element to the physical radius there: 1 for every
+    // kind whose matrices follow the real beam, more where a kind stands
+    // for an equivalent air path of another shape (Brewster plate).
+    virtual double interiorRadiusScale(Q::beamPlane_ plane);
 
     MatrixGenerator::type getType() const;
     std::string getName() const;

@@ -1,6 +1,7 @@
 #include "lib/propagation.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -60,6 +61,7 @@ Propagation::~Propagation()
     resultqx.clear();
     resultqy.clear();
     resultz.clear();
+    interiors.clear();
 }
 
 void Propagation::setBeamPath(BeamPath* path)
@@ -195,6 +197,8 @@ void Propagation::run(Q qx, Q qy, Q::beamPlane_ plane)
                 sy = e->generate(step, Q::y);
             double s = 0.0;
             std::size_t count = 0;
+            const Interior interior{resultz.size(), 0,
+                                    {e->interiorRadiusScale(Q::x), e->interiorRadiusScale(Q::y)}};
             // Strictly greater: a slice never reaches the exit, which gets
             // its own sample from the entrance parameter below.
             while (count < limit && d > s + step) {
@@ -205,6 +209,10 @@ void Propagation::run(Q qx, Q qy, Q::beamPlane_ plane)
                 if (fy)
                     resultqy.push_back(resultqy.back().propagate(sy));
                 resultz.push_back(z0 + s);
+            }
+            if ((interior.scale[0] != 1.0 || interior.scale[1] != 1.0) && resultz.size() > interior.first) {
+                interiors.push_back(interior);
+                interiors.back().last = resultz.size();
             }
             if (fx)
                 resultqx.push_back(inx.propagate(e->generate(Q::x)));
@@ -277,6 +285,41 @@ Q Propagation::getSampleQ(double z, Q::beamPlane_ plane)
     return (*seq)[k];
 }
 
+double Propagation::radiusScale(std::size_t i, Q::beamPlane_ plane) const
+{
+    // The last interior that starts at or before i.
+    auto after = std::upper_bound(interiors.begin(), interiors.end(), i,
+                                  [](std::size_t k, const Interior& r) { return k < r.first; });
+    if (after == interiors.begin())
+        return 1.0;
+    const Interior& r = *(after - 1);
+    return i < r.last ? r.scale[plane == Q::y ? 1 : 0] : 1.0;
+}
+
+std::optional<BeamReading> Propagation::getSampleReading(unsigned int i, Q::beamPlane_ plane)
+{
+    const std::vector<Q>* seq = sequence(plane);
+    if (seq == nullptr || i >= seq->size())
+        return std::nullopt;
+    return BeamReading::of((*seq)[i], radiusScale(i, plane));
+}
+
+double Propagation::getSampleW(unsigned int i, Q::beamPlane_ plane)
+{
+    return readValue(i, plane, true);
+}
+
+double Propagation::readValue(std::size_t i, Q::beamPlane_ plane, bool radius) const
+{
+    const std::vector<Q>* seq = sequence(plane);
+    if (seq == nullptr || i >= seq->size())
+        return std::numeric_limits<double>::quiet_NaN();
+    const std::optional<BeamReading> r = BeamReading::of((*seq)[i], radiusScale(i, plane));
+    if (!r)
+        return std::numeric_limits<double>::quiet_NaN();
+    return radius ? r->w : r->R;
+}
+
 int Propagation::extreme(Q::beamPlane_ plane, bool radius, bool largest,
                          const char* name) const
 {
@@ -285,12 +328,15 @@ int Propagation::extreme(Q::beamPlane_ plane, bool radius, bool largest,
     const std::vector<Q>* seq = sequence(plane);
     if (seq == nullptr || seq->empty())
         return -1;
-    auto value = [radius](const Q& q) { return radius ? q.w() : q.R(); };
+    const Q::beamPlane_ read = plane == Q::y ? Q::y : Q::x;
+    auto value = [&](std::size_t i) { return readValue(i, read, radius); };
     int best = 0;
-    double bestValue = value((*seq)[0]);
+    double bestValue = value(0);
     for (std::size_t i = 1; i < seq->size(); ++i) {
-        const double v = value((*seq)[i]);
-        if (largest ? v > bestValue : v < bestValue) {
+        const double v = value(i);
+        // A first sample without a beam gives way to the first with one.
+        if (largest ? v > bestValue || (std::isnan(bestValue) && !std::isnan(v))
+                    : v < bestValue || (std::isnan(bestValue) && !std::isnan(v))) {
             best = static_cast<int>(i);
             bestValue = v;
         }
@@ -321,9 +367,7 @@ int Propagation::maxR(Q::beamPlane_ plane)
 double Propagation::extremeValue(Q::beamPlane_ plane, bool radius, bool largest) const
 {
     auto valueIn = [&](Q::beamPlane_ p) {
-        const std::vector<Q>& seq = p == Q::x ? resultqx : resultqy;
-        const Q& q = seq[static_cast<std::size_t>(extreme(p, radius, largest, ""))];
-        return radius ? q.w() : q.R();
+        return readValue(static_cast<std::size_t>(extreme(p, radius, largest, "")), p, radius);
     };
     if (plane == Q::x || plane == Q::y) {
         const std::vector<Q>& seq = plane == Q::x ? resultqx : resultqy;
@@ -377,12 +421,12 @@ bool Propagation::writedata(const std::string& name, std::string* reason)
     for (std::size_t k = 0; k < rows; ++k) {
         double row[5] = {k < resultz.size() ? resultz[k] : 0.0, 0.0, 0.0, 0.0, 0.0};
         if (k < resultqx.size()) {
-            row[1] = resultqx[k].w();
-            row[2] = resultqx[k].R();
+            row[1] = readValue(k, Q::x, true);
+            row[2] = readValue(k, Q::x, false);
         }
         if (k < resultqy.size()) {
-            row[3] = resultqy[k].w();
-            row[4] = resultqy[k].R();
+            row[3] = readValue(k, Q::y, true);
+            row[4] = readValue(k, Q::y, false);
         }
         write(row, 5);
         if (!failure().empty())

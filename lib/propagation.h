@@ -6,9 +6,11 @@
 #define QUON_LIB_PROPAGATION_H
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "lib/beamreading.h"
 #include "lib/fwrite.h"
 #include "lib/q.h"
 
@@ -55,10 +57,20 @@ public:
     // when there is none.
     Q getSampleQ(double z, Q::beamPlane_ plane);
 
-    // Index of the sample with the smallest/largest beam radius w() or
-    // wavefront radius R() in one plane's sequence; -1 when it is empty.
-    // Ties keep the lower index and a not-a-number value never becomes the
-    // new extreme. Plane undefined writes a warning line and searches x.
+    // What a person reads of sample i of a plane (BeamReading): none where
+    // the sample carries no beam or does not exist. Inside a Brewster plate
+    // the beam radius is the physical one (interiorRadiusScale): the beam
+    // parameters are those of the equivalent air path.
+    std::optional<BeamReading> getSampleReading(unsigned int i, Q::beamPlane_ plane);
+    // The physical beam radius of sample i, mm; not-a-number where
+    // getSampleReading has none.
+    double getSampleW(unsigned int i, Q::beamPlane_ plane);
+
+    // Index of the sample with the smallest/largest beam radius or wavefront
+    // radius, as getSampleReading reads them (R = +infinity for a plane
+    // wavefront), in one plane's sequence; -1 when it is empty. Ties keep
+    // the lower index and a sample without a beam never becomes the new
+    // extreme. Plane undefined writes a warning line and searches x.
     int minw(Q::beamPlane_ plane);
     int maxw(Q::beamPlane_ plane);
     int minR(Q::beamPlane_ plane);
@@ -73,8 +85,10 @@ public:
     double maxRValue(Q::beamPlane_ plane);
 
     // Writes the plot data file: one row per position with z, w and R of
-    // the x sample, w and R of the y sample (0 and 0 for a plane without a
-    // sample). Creates no file when there are no samples.
+    // the x sample, w and R of the y sample as getSampleReading reads them
+    // ("inf" for a plane wavefront, "nan" and "nan" where the sample carries
+    // no beam; 0 and 0 for a plane without a sample). Creates no file when
+    // there are no samples.
     void writedata(std::string name);
     // The same, telling whether the file got every row: false when it could
     // not be created or written, with the system's reason in 'reason'
@@ -82,7 +96,16 @@ public:
     bool writedata(const std::string& name, std::string* reason);
 
 private:
+    // The samples strictly inside one element whose interior radius scale
+    // is not 1 in some plane: indices first .. last-1.
+    struct Interior {
+        std::size_t first = 0;
+        std::size_t last = 0;
+        double scale[2] = {1.0, 1.0};  // x, y
+    };
+
     BeamPath* Path;
+    std::vector<Interior> interiors;  // in sample order
     std::vector<Q> resultqx;
     std::vector<Q> resultqy;
     std::vector<double> resultz;
@@ -90,6 +113,8 @@ private:
     bool zSorted;  // positions never decrease: lookups by z may bisect
 
     const std::vector<Q>* sequence(Q::beamPlane_ plane) const;
+    double radiusScale(std::size_t i, Q::beamPlane_ plane) const;
+    double readValue(std::size_t i, Q::beamPlane_ plane, bool radius) const;
     int extreme(Q::beamPlane_ plane, bool radius, bool largest,
                 const char* name) const;
     double extremeValue(Q::beamPlane_ plane, bool radius, bool largest) const;

@@ -3,7 +3,9 @@
 #include <cmath>
 
 namespace {
-const double kPi = 3.14;  // the system's pi in w() and setRw()
+// Beam radius and beam parameter convert with the true pi, so that every
+// radius can be checked against a textbook: w0^2 = lambda zR / (pi n).
+constexpr double kPi = 3.14159265358979323846;
 }  // namespace
 
 double Q::defaultlambda = 0.0;

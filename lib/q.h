@@ -31,12 +31,12 @@ public:
     // Wavefront radius of curvature (mm), (a^2 + b^2)/a for q = a + bi.
     // Sentinel -1.0 when a == 0 exactly (plane wavefront; NaN a is not 0).
     double R() const;
-    // Beam radius (mm), sqrt(|q|^2 lambda / |b| / index / 3.14) for b != 0.
+    // Beam radius (mm), sqrt(|q|^2 lambda / |b| / index / pi) for b != 0.
     // Sentinels: -1.0 when b == 0 (also -0), -2.0 when b is not-a-number.
     // Negative lambda or index give not-a-number.
     double w() const;
     // Replaces q so that R() and w() give R and w (mm), using the object's
-    // own lambda and index: q = 1/(1/R - i d), d = lambda/(3.14 index w^2).
+    // own lambda and index: q = 1/(1/R - i d), d = lambda/(pi index w^2).
     // R = +-infinity gives a waist; R = 0 gives Re q NaN, Im q 0.
     void setRw(double R, double w);
     void setIndex(double n);

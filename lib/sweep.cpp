@@ -20,13 +20,15 @@ namespace {
 constexpr std::size_t kBatch = 16;
 // A thread is only worth starting for this many values.
 constexpr std::size_t kMinValuesPerThread = 4096;
-// The system's rounded pi, as Q::w() and Q::setRw() use it.
-constexpr double kPi = 3.14;
+// The pi of Q::w() and Q::setRw(), to the bit.
+constexpr double kPi = 3.14159265358979323846;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Beam radius of q = a + ib at the wavelength lambda (mm) in a medium of
-// index 1: Q::w() term by term, sentinels included, so that the radius is
-// the one BeamAnalysis reports to the last bit. Written out here because a
+// index 1: Q::w() term by term, so that the radius is the one BeamAnalysis
+// reports to the last bit, and not-a-number wherever BeamReading finds no
+// beam (Im q zero or not a number, a radius that is not positive and
+// finite). Written out here because a
 // Q takes its wavelength from the process-wide default, which a sweep must
 // neither read nor write on its threads, and so that a batch of radii can
 // be formed in vector registers.
@@ -37,7 +39,8 @@ inline double beamRadius(double a, double b, double lambda)
     // square roots of the branches not taken are discarded.
     const double positive = std::sqrt(s * lambda / b / 1.0 / kPi);
     const double negative = std::sqrt(s * (-lambda) / b / 1.0 / kPi);
-    return b > 0.0 ? positive : b < 0.0 ? negative : b == 0.0 ? -1.0 : -2.0;
+    const double w = b > 0.0 ? positive : b < 0.0 ? negative : kNaN;
+    return w > 0.0 && w <= std::numeric_limits<double>::max() ? w : kNaN;
 }
 
 // Radius of the eigen beam of a round trip (A, B, C, D): GaussMatrix::q0()

@@ -32,9 +32,9 @@ public:
         std::vector<double> halfTraceX, halfTraceY;
         // The beam radius at the reference plane in front of element 0, mm:
         // for a cavity the eigen beam of a plane whose round trip is stable
-        // (what Q::w() gives for it, so its sentinels -1 and -2 where the
-        // eigen beam has no real radius), for an open path the initial beam
-        // of the setup; not-a-number where the plane has no beam.
+        // (the radius BeamReading reads), for an open path the initial beam
+        // of the setup; not-a-number where the plane has no beam, the edge
+        // of stability included.
         std::vector<double> wX, wY;
         // GaussMatrix::isStable of each plane's system matrix, 1 or 0.
         std::vector<unsigned char> stableX, stableY;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "lib/analysisreport.h"
+#include "lib/beamreading.h"
 #include "lib/beampath.h"
 #include "lib/elementcatalogue.h"
 #include "lib/numbertext.h"
@@ -230,6 +231,13 @@ py::dict sample(const PythonSetup& self, py::handle stepValue)
                                     + "): it has no beam to sample";
             else if (a->degenerate)
                 refusal = "the round trip is the unit matrix: the cavity has no unique eigen beam";
+            else
+                for (const BeamAnalysis::Plane* p : {&a->x, &a->y})
+                    if (refusal.empty() && !p->beam())
+                        refusal = "no Gaussian beam in " + std::string(p == &a->x ? "x" : "y")
+                                  + (a->configuration == BeamPath::open
+                                         ? ": the initial beam has no real radius"
+                                         : ": the round trip is on the edge of stability");
         }
         if (refusal.empty()) {
             std::unique_ptr<BeamPath> path = setup.toPath();
@@ -244,19 +252,17 @@ py::dict sample(const PythonSetup& self, py::handle stepValue)
             Rx.reserve(count);
             wy.reserve(count);
             Ry.reserve(count);
-            // A plane wavefront is a radius of infinity here, where the core
-            // answers the sentinel -1.
-            auto radius = [](const Q& q) {
-                return q.Real() == 0.0 ? std::numeric_limits<double>::infinity() : q.R();
-            };
+            // What BeamReading reads: R = inf for a plane wavefront, NaN
+            // where a sample carries no beam.
+            const double nan = std::numeric_limits<double>::quiet_NaN();
             for (unsigned int i = 0; i < count; ++i) {
-                const Q qx = sampler.getSampleQ(i, Q::x);
-                const Q qy = sampler.getSampleQ(i, Q::y);
+                const std::optional<BeamReading> rx = sampler.getSampleReading(i, Q::x);
+                const std::optional<BeamReading> ry = sampler.getSampleReading(i, Q::y);
                 z.push_back(sampler.getSamplez(i));
-                wx.push_back(qx.w());
-                Rx.push_back(radius(qx));
-                wy.push_back(qy.w());
-                Ry.push_back(radius(qy));
+                wx.push_back(rx ? rx->w : nan);
+                Rx.push_back(rx ? rx->R : nan);
+                wy.push_back(ry ? ry->w : nan);
+                Ry.push_back(ry ? ry->R : nan);
             }
         }
     }

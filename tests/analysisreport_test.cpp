@@ -24,8 +24,7 @@ Design::Element element(MatrixGenerator::type kind, std::vector<Design::Paramete
 }
 
 // Flat end mirror, d, curved end mirror ROC: g = 1 - d/ROC, (A+D)/2 = 2g - 1,
-// waist on the flat mirror w0^2 = lambda/pi sqrt(d (ROC - d)), with the
-// system's pi of 3.14.
+// waist on the flat mirror w0^2 = lambda/pi sqrt(d (ROC - d)).
 Design planoConcave(double d, double roc, double um)
 {
     Design s;
@@ -58,14 +57,18 @@ bool sameBits(const Json& j, double v)
     return std::memcmp(&got, &v, sizeof v) == 0;
 }
 
+// A beam parameter without a real, positive radius (Im q = 0 on the edge of
+// stability, not-a-number parts) is no beam: null. A wavefront plane to
+// 1e-10 of |q| is "inf", whatever rounding left in Re q.
 void expectBeam(const Json& j, const std::optional<Q>& q)
 {
-    if (!q) {
+    if (!q || !(q->w() > 0.0) || !std::isfinite(q->w()) || !std::isfinite(q->Real())) {
         EXPECT_TRUE(j.is_null());
         return;
     }
+    ASSERT_TRUE(j.is_object());
     EXPECT_TRUE(sameBits(j["w_mm"], q->w()));
-    if (q->Real() == 0.0)
+    if (std::fabs(q->Real()) <= 1e-10 * std::hypot(q->Real(), q->Imag()))
         EXPECT_EQ(j["R_mm"], "inf");
     else
         EXPECT_TRUE(sameBits(j["R_mm"], q->R()));
@@ -128,7 +131,7 @@ TEST(AnalysisReportTest, DocumentCarriesTheAnalysisBitForBit)
 
 TEST(AnalysisReportTest, ClosedForms)
 {
-    const double pi = 3.14;  // the system's own
+    const double pi = 3.14159265358979323846;
     {
         const double d = 100, roc = 250, lambda = 1.064e-3;
         const std::optional<BeamAnalysis> a = AnalysisReport::analyse(planoConcave(d, roc, 1.064));

@@ -1,8 +1,6 @@
 // The beam analysis against closed forms of Gaussian beams and resonators,
 // and against the sampler the beam plot draws from. Lengths in mm, the
-// wavelength 0.001 mm (1 um). The program's beam radius uses pi = 3.14
-// (Q::w, Q::setRw), so every expected radius below uses 3.14 as well: the
-// analysis must report what the rest of the program shows.
+// wavelength 0.001 mm (1 um).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,8 +22,8 @@ namespace {
 using testsupport::add;
 
 constexpr double lambda = 0.001;
-constexpr double pi = 3.14;  // the program's own value in Q::w()
-constexpr double truePi = 3.14159265358979323846;  // angles are not affected
+constexpr double pi = 3.14159265358979323846;
+constexpr double truePi = pi;
 constexpr double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -76,8 +74,9 @@ void twoMirror(BeamPath& path, TwoMirror kind, double L, double R)
 // theta = 2 arccos(sqrt(g1 g2)) for B > 0, which both half-symmetric
 // orientations have (B = 2 L g2 from the flat mirror, 2 L from the curved
 // one); the symmetric cavity is the next test.
-// The waist on a flat end mirror must not reappear a rounding inside the
-// gap: the R = 333.3 and 1000 mm cases round that way.
+// The waist on a flat end mirror is listed once, at that mirror, and must
+// not reappear a rounding inside the gap: the R = 333.3 and 1000 mm cases
+// round that way.
 TEST_F(BeamAnalysisTest, TwoMirrorCavitiesHaveTheirClosedFormWaists)
 {
     struct Case {
@@ -123,21 +122,30 @@ TEST_F(BeamAnalysisTest, TwoMirrorCavitiesHaveTheirClosedFormWaists)
                 EXPECT_NEAR(flat.Imag(), zR, 1e-9 * zR);
                 EXPECT_NEAR(flat.w(), w0, 1e-9 * w0);
                 EXPECT_NEAR(*plane.gouyDeg, degrees(2 * std::acos(std::sqrt(g))), 1e-9);
-                for (const BeamAnalysis::Element& e : a.elements)
-                    EXPECT_FALSE(e.waist[k]) << e.index;
+                const std::size_t flatIndex = c.kind == TwoMirror::halfSymmetric ? 0 : 2;
+                for (const BeamAnalysis::Element& e : a.elements) {
+                    if (static_cast<std::size_t>(e.index) != flatIndex) {
+                        EXPECT_TRUE(e.waists[k].empty()) << e.index;
+                        continue;
+                    }
+                    ASSERT_EQ(e.waists[k].size(), 1u);
+                    EXPECT_EQ(e.waists[k][0].z, flatIndex == 0 ? 0.0 : c.L);
+                    EXPECT_NEAR(e.waists[k][0].w, w0, 1e-9 * w0);
+                    EXPECT_NEAR(e.waists[k][0].rayleighRange, zR, 1e-9 * zR);
+                }
             } else {
                 const double zR = std::sqrt(c.L * (2 * c.R - c.L)) / 2;
                 const double w0 = std::sqrt(lambda * c.L / (2 * pi) * std::sqrt((2 * c.R - c.L) / c.L));
-                ASSERT_TRUE(gap.waist[k]);
-                EXPECT_NEAR(gap.waist[k]->z, c.L / 2, 1e-9 * c.L);
-                EXPECT_NEAR(gap.waist[k]->w, w0, 1e-9 * w0);
+                ASSERT_EQ(gap.waists[k].size(), 1u);
+                EXPECT_NEAR(gap.waists[k][0].z, c.L / 2, 1e-9 * c.L);
+                EXPECT_NEAR(gap.waists[k][0].w, w0, 1e-9 * w0);
                 // q0() takes the root with Im q of the sign of B, which is
                 // negative beyond confocal; the Rayleigh range is a length
                 // all the same.
-                EXPECT_NEAR(gap.waist[k]->rayleighRange, zR, 1e-9 * zR);
+                EXPECT_NEAR(gap.waists[k][0].rayleighRange, zR, 1e-9 * zR);
                 EXPECT_NEAR(*plane.gouyDeg, degrees(2 * std::acos(g)), 1e-9);
-                EXPECT_FALSE(a.elements[0].waist[k]);
-                EXPECT_FALSE(a.elements[2].waist[k]);
+                EXPECT_TRUE(a.elements[0].waists[k].empty());
+                EXPECT_TRUE(a.elements[2].waists[k].empty());
             }
         }
     }
@@ -206,6 +214,45 @@ TEST_F(BeamAnalysisTest, GouyPhaseAndDegeneracyOfGivenMatrices)
     }
 }
 
+// Numbers from the textbook, not from any program: the half-symmetric
+// resonator of L = 100 mm and R = 200 mm at 1.064 um has zR = sqrt(L (R - L))
+// = 100 mm and w0 = sqrt(lambda zR / pi) = 0.184033 mm on its flat mirror
+// (Kogelnik and Li 1966). A collimated beam of w0 = 1 mm at 1.064 um
+// (zR = pi w0^2 / lambda = 2952.62 mm) through a lens of f = 100 mm at its
+// waist: m^2 = f^2 / (f^2 + zR^2), w0' = m w0 = 0.0338488 mm at
+// s' = f (1 - m^2) = 99.8854 mm behind the lens (Self 1983). Within each
+// report w0^2 = lambda zR / pi to rounding.
+TEST_F(BeamAnalysisTest, TextbookWaists)
+{
+    const double um = 1.064e-3;
+    BeamPath cavity;
+    twoMirror(cavity, TwoMirror::halfSymmetric, 100, 200);
+    const BeamAnalysis a = BeamAnalysis::analyse(cavity, um);
+    ASSERT_TRUE(a.x.beam());
+    EXPECT_NEAR(a.x.beam()->w, 0.184033, 5e-7);
+    EXPECT_EQ(a.x.beam()->R, inf);
+    ASSERT_EQ(a.elements[0].waists[0].size(), 1u);
+    const BeamAnalysis::Waist& flat = a.elements[0].waists[0][0];
+    EXPECT_NEAR(flat.w, 0.184033, 5e-7);
+    EXPECT_NEAR(flat.rayleighRange, 100.0, 1e-9);
+    EXPECT_NEAR(flat.w * flat.w, um * flat.rayleighRange / pi, 1e-15);
+
+    BeamPath focus;
+    focus.setConfiguration(BeamPath::open);
+    add(focus, MatrixGenerator::lens, {{"f", 100.0}});
+    add(focus, MatrixGenerator::propagation, {{"d", 200.0}});
+    Q start(um);
+    start.setRw(inf, 1.0);
+    const BeamAnalysis b = BeamAnalysis::analyse(focus, um, start, start);
+    ASSERT_EQ(b.elements[0].waists[0].size(), 1u);  // the collimated input, on the lens
+    ASSERT_EQ(b.elements[1].waists[0].size(), 1u);
+    const BeamAnalysis::Waist& spot = b.elements[1].waists[0][0];
+    EXPECT_NEAR(spot.w, 0.0338488, 5e-8);
+    EXPECT_NEAR(spot.z, 99.8854, 5e-5);
+    EXPECT_NEAR(spot.rayleighRange, 3.38294, 5e-6);
+    EXPECT_NEAR(spot.w * spot.w, um * spot.rayleighRange / pi, 1e-15);
+}
+
 // A collimated-at-the-start beam (waist w0 at the reference plane) through
 // [d1, lens f, d2]. Self's lens law (S. A. Self, Appl. Opt. 22, 658 (1983)),
 // with s = d1 the distance of the input waist before the lens:
@@ -247,16 +294,18 @@ TEST_F(BeamAnalysisTest, FreeBeamThroughALensFollowsSelfsLaw)
         const double sImage = c.f + (s - c.f) * m2;
         for (int k : {0, 1}) {
             SCOPED_TRACE(k);
-            // The input waist is on the entrance, not strictly inside.
-            EXPECT_FALSE(a.elements[0].waist[k]);
-            EXPECT_FALSE(a.elements[1].waist[k]);
+            // The input waist is on the entrance of the first element.
+            ASSERT_EQ(a.elements[0].waists[k].size(), 1u);
+            EXPECT_EQ(a.elements[0].waists[k][0].z, 0.0);
+            EXPECT_NEAR(a.elements[0].waists[k][0].w, c.w0, 1e-12);
+            EXPECT_TRUE(a.elements[1].waists[k].empty());
             if (sImage <= 0) {
-                EXPECT_FALSE(a.elements[2].waist[k]);
+                EXPECT_TRUE(a.elements[2].waists[k].empty());
                 EXPECT_NEAR(-a.elements[2].qIn[k]->Real(), sImage, 1e-9 * std::fabs(sImage));
                 continue;
             }
-            ASSERT_TRUE(a.elements[2].waist[k]);
-            const BeamAnalysis::Waist& w = *a.elements[2].waist[k];
+            ASSERT_EQ(a.elements[2].waists[k].size(), 1u);
+            const BeamAnalysis::Waist& w = a.elements[2].waists[k][0];
             EXPECT_NEAR(w.z, c.d1 + sImage, 1e-9 * (c.d1 + sImage));
             EXPECT_NEAR(w.w, std::sqrt(m2) * c.w0, 1e-9 * c.w0);
             EXPECT_NEAR(w.rayleighRange, m2 * zR, 1e-9 * m2 * zR);
@@ -268,7 +317,10 @@ TEST_F(BeamAnalysisTest, FreeBeamThroughALensFollowsSelfsLaw)
 // Brewster plate (thickness t, index n, plane selector 0 = x): free space of
 // length t sqrt(n^2+1)/n^2 in x and t sqrt(n^2+1)/n^4 in y, so a beam
 // entering with Re q = -a has its waist a n^2/sqrt(n^2+1) (x) and
-// a n^4/sqrt(n^2+1) (y) into the plate, zR unchanged.
+// a n^4/sqrt(n^2+1) (y) into the plate, zR unchanged. The tangential
+// plane (y, which the selector does not choose) is n times wider inside the
+// plate than its equivalent air path says: cos(theta_t)/cos(theta_i) =
+// tan(theta_B) = n at Brewster incidence.
 // Duct (n0, n2): gamma = sqrt(n2/n0), k = n0 gamma; a beam entering at a
 // waist of Rayleigh range zR has, a quarter period pi/(2 gamma) later,
 // q = -1/(k^2 q): another flat wavefront with zR' = 1/(k^2 zR). That is a
@@ -289,23 +341,24 @@ TEST_F(BeamAnalysisTest, WaistsInsideDuctsAndBrewsterPlatesAreFound)
         Q start;
         std::optional<double> xAt[2];  // waist offset from the entrance, per plane
         double zR[2];                  // Rayleigh range there
+        double widening[2];            // physical waist / equivalent waist
     };
     const std::vector<Case> cases = {
         {"Brewster plate, converging beam", MatrixGenerator::brewsterWindow,
          {{"Thickness", t}, {"Index", n}, {"Plane", 0}}, Q(lambda, -a0, zRin),
-         {a0 * n * n / root, a0 * n * n * n * n / root}, {zRin, zRin}},
+         {a0 * n * n / root, a0 * n * n * n * n / root}, {zRin, zRin}, {1, n}},
         {"Brewster plate, waist beyond its exit", MatrixGenerator::brewsterWindow,
          {{"Thickness", t}, {"Index", n}, {"Plane", 0}}, Q(lambda, -20, zRin),
-         {std::nullopt, std::nullopt}, {0, 0}},
+         {std::nullopt, std::nullopt}, {0, 0}, {1, n}},
         {"Brewster plate, diverging beam", MatrixGenerator::brewsterWindow,
          {{"Thickness", t}, {"Index", n}, {"Plane", 0}}, Q(lambda, a0, zRin),
-         {std::nullopt, std::nullopt}, {0, 0}},
+         {std::nullopt, std::nullopt}, {0, 0}, {1, n}},
         {"duct, beam wider than its mode", MatrixGenerator::duct,
          {{"distance", 250}, {"n0", 1.0}, {"n2", 1e-4}}, Q(lambda, 0, 400),
-         {quarter, quarter}, {1 / (k * k * 400), 1 / (k * k * 400)}},
+         {quarter, quarter}, {1 / (k * k * 400), 1 / (k * k * 400)}, {1, 1}},
         {"duct, beam narrower than its mode", MatrixGenerator::duct,
          {{"distance", 250}, {"n0", 1.0}, {"n2", 1e-4}}, Q(lambda, 0, 25),
-         {std::nullopt, std::nullopt}, {0, 0}},
+         {std::nullopt, std::nullopt}, {0, 0}, {1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.situation);
@@ -322,16 +375,23 @@ TEST_F(BeamAnalysisTest, WaistsInsideDuctsAndBrewsterPlatesAreFound)
         const BeamAnalysis a = BeamAnalysis::analyse(path, lambda, start, start);
         ASSERT_EQ(a.elements.size(), 2u);
         // A diverging start has its waist in the free space before.
-        EXPECT_EQ(a.elements[0].waist[0].has_value(), c.start.Real() > 0);
+        EXPECT_EQ(!a.elements[0].waists[0].empty(), c.start.Real() > 0);
         for (int p : {0, 1}) {
             SCOPED_TRACE(p);
-            const std::optional<BeamAnalysis::Waist>& w = a.elements[1].waist[p];
-            ASSERT_EQ(w.has_value(), c.xAt[p].has_value());
-            if (!w)
+            const std::vector<BeamAnalysis::Waist>& list = a.elements[1].waists[p];
+            // A start on a waist is one on the element's entrance.
+            const std::size_t onEntrance = c.start.Real() == 0.0 ? 1 : 0;
+            ASSERT_EQ(list.size(), onEntrance + (c.xAt[p] ? 1 : 0));
+            if (onEntrance) {
+                EXPECT_EQ(list[0].z, 30.0);
+            }
+            if (!c.xAt[p])
                 continue;
+            const BeamAnalysis::Waist* w = &list[onEntrance];
             EXPECT_NEAR(w->z, 30 + *c.xAt[p], 1e-9 * (30 + *c.xAt[p]));
             EXPECT_NEAR(w->rayleighRange, c.zR[p], 1e-9 * c.zR[p]);
-            EXPECT_NEAR(w->w, waistRadius(c.zR[p]), 1e-9 * waistRadius(c.zR[p]));
+            const double w0 = c.widening[p] * waistRadius(c.zR[p]);
+            EXPECT_NEAR(w->w, w0, 1e-9 * w0);
         }
     }
 }
@@ -388,7 +448,7 @@ TEST_F(BeamAnalysisTest, AstigmaticFoldedCavityIsAnalysedPerPlane)
                 EXPECT_FALSE(plane.beam());
                 EXPECT_FALSE(plane.gouyDeg);
                 for (const BeamAnalysis::Element& e : a.elements)
-                    EXPECT_FALSE(e.qIn[k] || e.qOut[k] || e.waist[k]);
+                    EXPECT_FALSE(e.qIn[k] || e.qOut[k] || !e.waists[k].empty());
                 continue;
             }
             ASSERT_TRUE(plane.q && plane.gouyDeg);
@@ -528,6 +588,11 @@ TEST_F(BeamAnalysisTest, PathsWithoutABeam)
             const BeamAnalysis a = BeamAnalysis::analyse(path, lambda);
             EXPECT_EQ(a.degenerate, L == 0.0) << L;
             EXPECT_TRUE(a.stable) << L;  // (A + D + 2) / 4 = 1 is inside the bound
+            // On the edge of stability the eigen beam parameter has no
+            // imaginary part: a parameter, but no beam, and a warning.
+            EXPECT_FALSE(a.x.beam() || a.y.beam()) << L;
+            EXPECT_EQ(a.warns(BeamAnalysis::noBeamWarning(Q::x, true)), L != 0.0) << L;
+            EXPECT_EQ(a.warns(BeamAnalysis::degenerateWarning), L == 0.0) << L;
         }
     }
     {
@@ -540,7 +605,7 @@ TEST_F(BeamAnalysisTest, PathsWithoutABeam)
         EXPECT_TRUE(a.stable);
         EXPECT_FALSE(a.x.gouyDeg);
         ASSERT_TRUE(a.y.beam());
-        EXPECT_EQ(a.y.beam()->R, -1.0);  // plane wavefront
+        EXPECT_EQ(a.y.beam()->R, inf);  // plane wavefront
     }
     {
         SCOPED_TRACE("open path: no beam given, then one plane only");
@@ -564,8 +629,8 @@ TEST_F(BeamAnalysisTest, PathsWithoutABeam)
         EXPECT_FALSE(a.y.q);
         EXPECT_TRUE(a.elements[2].qOut[0]);
         EXPECT_FALSE(a.elements[2].qOut[1]);
-        ASSERT_TRUE(a.elements[0].waist[0]);
-        EXPECT_EQ(a.elements[0].waist[0]->z, 5.0);
+        ASSERT_EQ(a.elements[0].waists[0].size(), 1u);
+        EXPECT_EQ(a.elements[0].waists[0][0].z, 5.0);
         EXPECT_EQ(&a.plane(static_cast<Q::beamPlane_>(7)), &a.x);
         EXPECT_EQ(&a.plane(Q::undefined), &a.x);
         EXPECT_EQ(&a.plane(Q::y), &a.y);
@@ -643,26 +708,28 @@ TEST_F(BeamAnalysisTest, DegenerateInputsFinishAndKeepTheRules)
         }
         for (const BeamAnalysis::Element& e : a.elements)
             for (int k : {0, 1})
-                if (e.waist[k]) {
-                    EXPECT_GT(e.waist[k]->z, e.z) << e.index;
-                    EXPECT_LT(e.waist[k]->z, e.z + e.length) << e.index;
-                    EXPECT_TRUE(std::isfinite(e.waist[k]->rayleighRange)) << e.index;
+                for (const BeamAnalysis::Waist& w : e.waists[k]) {
+                    EXPECT_GE(w.z, e.z) << e.index;
+                    EXPECT_LE(w.z, e.z + e.length) << e.index;
+                    EXPECT_TRUE(std::isfinite(w.rayleighRange)) << e.index;
+                    EXPECT_GT(w.w, 0.0) << e.index;
                 }
     }
 }
 
 // A zero wavelength leaves the eigen beam's shape alone (q0 does not
-// depend on it) but gives it no radius; an open path's beam of zero
-// wavelength has no Rayleigh range and so no waist, only a focus.
+// depend on it) but gives it no radius, so there is no beam to read and no
+// waist; an open path's beam of zero wavelength has no Rayleigh range and
+// so no waist, only a focus.
 TEST_F(BeamAnalysisTest, ZeroWavelengthGivesNoBeamRadiusAndNoWaist)
 {
     BeamPath cavity;
     twoMirror(cavity, TwoMirror::symmetric, 100, 250);
     const BeamAnalysis a = BeamAnalysis::analyse(cavity, 0.0);
-    ASSERT_TRUE(a.x.beam());
-    EXPECT_EQ(a.x.beam()->w, 0.0);
-    ASSERT_TRUE(a.elements[1].waist[0]);
-    EXPECT_EQ(a.elements[1].waist[0]->w, 0.0);
+    ASSERT_TRUE(a.x.q);
+    EXPECT_FALSE(a.x.beam());
+    EXPECT_TRUE(a.elements[1].waists[0].empty());
+    EXPECT_TRUE(a.warns(BeamAnalysis::invalidWavelengthWarning));
 
     BeamPath open;
     open.setConfiguration(BeamPath::open);
@@ -671,7 +738,7 @@ TEST_F(BeamAnalysisTest, ZeroWavelengthGivesNoBeamRadiusAndNoWaist)
     ray.setRw(-50, 1);  // converging to a focus 50 mm in
     const BeamAnalysis b = BeamAnalysis::analyse(open, 0.0, ray, ray);
     ASSERT_TRUE(b.elements[0].qOut[0]);
-    EXPECT_FALSE(b.elements[0].waist[0]);
+    EXPECT_TRUE(b.elements[0].waists[0].empty());
 }
 
 }  // namespace

@@ -1,11 +1,6 @@
 // The designs shipped in examples/: each opens, is in the form the program
 // writes, carries a beam, and shows the physics its description promises,
 // checked against closed forms of resonators and telescopes.
-//
-// Expected beam radii use pi = 3.14, the program's own value in Q::w() and
-// Q::setRw(): the checks are on what the window shows, and the true pi would
-// differ by 5e-4 relative, far beyond the tolerances below. Angles and Gouy
-// phases are not affected.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,8 +22,8 @@
 
 namespace {
 
-constexpr double pi = 3.14;  // as Q::w() uses it
-constexpr double truePi = 3.14159265358979323846;
+constexpr double pi = 3.14159265358979323846;
+constexpr double truePi = pi;
 
 std::string examplePath(const std::string& name)
 {
@@ -183,8 +178,8 @@ TEST(Examples, TwoMirrorResonatorsHaveTheirClosedFormWaistsAndGouyPhases)
                 EXPECT_NEAR(*plane.gouyDeg, degrees(2 * std::acos(std::sqrt(g))), 1e-9);
             } else {
                 const double w0 = std::sqrt(lambda * L / (2 * pi) * std::sqrt((2 * R - L) / L));
-                const std::optional<BeamAnalysis::Waist>& waist = a.elements[1].waist[k];
-                ASSERT_TRUE(waist);
+                ASSERT_EQ(a.elements[1].waists[k].size(), 1u);
+                const BeamAnalysis::Waist* waist = &a.elements[1].waists[k][0];
                 EXPECT_NEAR(waist->z, L / 2, 1e-9 * L);
                 EXPECT_NEAR(waist->w, w0, 1e-9 * w0);
                 EXPECT_NEAR(*plane.gouyDeg, degrees(2 * std::acos(g)), 1e-9);
@@ -368,8 +363,8 @@ TEST(Examples, TelescopeExpandsACollimatedBeamByTheRatioOfItsFocalLengths)
         EXPECT_TRUE(R == -1.0 || std::fabs(R) > 1e9) << R;
         // The expanded beam is focused inside the telescope: the first lens
         // makes a waist in the gap, f1 behind it.
-        const std::optional<BeamAnalysis::Waist>& waist = a.elements[2].waist[k];
-        ASSERT_TRUE(waist);
+        ASSERT_EQ(a.elements[2].waists[k].size(), 1u);
+        const BeamAnalysis::Waist* waist = &a.elements[2].waists[k][0];
         EXPECT_NEAR(waist->z - a.elements[2].z, f1, 1e-6 * f1);
     }
 }

@@ -139,7 +139,7 @@ TEST_F(GaussMatrixTest, EigenBeamOfAFlatConcaveCavityHasItsWaistAtTheFlatMirror)
     const Q q = m.q0();
     EXPECT_NEAR(q.Real(), 0.0, 1e-12);
     EXPECT_NEAR(q.Imag(), 200.0, 1e-9);
-    EXPECT_NEAR(q.w(), std::sqrt(200.0 * 0.001 / 3.14), 1e-12);
+    EXPECT_NEAR(q.w(), std::sqrt(200.0 * 0.001 / M_PI), 1e-12);
     EXPECT_EQ(q.R(), -1.0);  // plane wavefront: exactly zero real part
 
     // Self-consistent: one round trip reproduces it.
@@ -169,7 +169,7 @@ TEST_F(GaussMatrixTest, EigenBeamTakesTheCurrentDefaultWavelength)
 {
     const GaussMatrix m(0.6, 160.0, -0.004, 0.6, 0.0);
     Q::setDefaultLambda(0.002);
-    EXPECT_NEAR(m.q0().w(), std::sqrt(200.0 * 0.002 / 3.14), 1e-12);
+    EXPECT_NEAR(m.q0().w(), std::sqrt(200.0 * 0.002 / M_PI), 1e-12);
     GaussMatrix ratio = m;  // index ratio and distance play no part
     ratio.indexRatio = 3.0;
     ratio.distance = 42.0;

@@ -2,6 +2,7 @@
 // the window can tell the user instead of pretending the data were saved.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -28,24 +29,24 @@ protected:
         sampler.setBeamPath(&path);
     }
 
-    void sample() { sampler.run(Q(0.001, 0, 3.14), Q(0.001, 0, 3.14), Q::undefined); }
+    void sample() { sampler.run(Q(0.001, 0, M_PI), Q(0.001, 0, M_PI), Q::undefined); }
 
     BeamPath path;
     Propagation sampler;
 };
 
 // Both interfaces write every sample: z, then w and R of x, then of y.
-// The beam q = 3.14i mm at 1 um has w = sqrt(lambda zR / 3.14) = 0.0316228 mm
-// at its waist (R = -1 there, the flat-wavefront sentinel) and
-// R = z + zR^2 / z further on.
+// The beam q = pi i mm at 1 um has w = sqrt(lambda zR / pi) = 0.0316228 mm
+// at its waist (R = inf there, a plane wavefront) and R = z + zR^2 / z
+// further on.
 TEST_F(PlotDataFailure, WrittenFileReportsSuccessAndHoldsEverySample)
 {
     const std::string name = ::testing::TempDir() + "plotdata_ok.dat";
     const std::string rows =
-        "0\t0.0316228\t-1\t0.0316228\t-1\t\n"
-        "0.1\t0.0316388\t98.696\t0.0316388\t98.696\t\n"
-        "0.2\t0.0316869\t49.498\t0.0316869\t49.498\t\n"
-        "0.3\t0.0317668\t33.1653\t0.0317668\t33.1653\t\n";
+        "0\t0.0316228\tinf\t0.0316228\tinf\t\n"
+        "0.1\t0.0316388\t98.796\t0.0316388\t98.796\t\n"
+        "0.2\t0.0316868\t49.548\t0.0316868\t49.548\t\n"
+        "0.3\t0.0317666\t33.1987\t0.0317666\t33.1987\t\n";
     sample();
     sampler.writedata(name);
     EXPECT_EQ(slurp(name), rows);

@@ -1,5 +1,5 @@
 // The beam sampler against closed forms of Gaussian beams. Lengths in mm,
-// wavelength 0.001 mm (1 um); the program's beam radius uses pi = 3.14.
+// wavelength 0.001 mm (1 um).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,7 +25,8 @@ using testsupport::slurp;
 using testsupport::exists;
 
 constexpr double lambda = 0.001;
-constexpr double pi = 3.14;  // the program's own value in Q::w()
+constexpr double pi = 3.14159265358979323846;
+constexpr double inf = std::numeric_limits<double>::infinity();
 
 Q beam(double re, double im)
 {
@@ -267,8 +268,8 @@ TEST_F(PropagationTest, CavityIsJudgedInThePlanesThatAreRun)
 // every 0.5 mm (exact in binary, so sample k sits at z = k/2 and the real
 // part of q is exactly z - 50): the narrowest sample is the waist (k = 100);
 // z = 0 and z = 100 are equally wide and the lower index is kept; R is most
-// negative just before the waist and largest just after it (at the waist
-// R() returns its sentinel -1).
+// negative just before the waist and largest at the waist, where the
+// wavefront is plane (R = inf).
 TEST_F(PropagationTest, ExtremeSearchesFindTheWaistAndKeepTheLowerIndexOnTies)
 {
     path.setConfiguration(BeamPath::open);
@@ -282,7 +283,7 @@ TEST_F(PropagationTest, ExtremeSearchesFindTheWaistAndKeepTheLowerIndexOnTies)
         int index;
     };
     for (const Case& c : {Case{"minw", &Propagation::minw, 100}, Case{"maxw", &Propagation::maxw, 0},
-                          Case{"minR", &Propagation::minR, 99}, Case{"maxR", &Propagation::maxR, 101}}) {
+                          Case{"minR", &Propagation::minR, 99}, Case{"maxR", &Propagation::maxR, 100}}) {
         SCOPED_TRACE(c.search);
         EXPECT_EQ((sampler.*c.f)(Q::x), c.index);
         EXPECT_EQ((sampler.*c.f)(Q::y), c.index);
@@ -298,13 +299,13 @@ TEST_F(PropagationTest, ExtremeSearchesFindTheWaistAndKeepTheLowerIndexOnTies)
     EXPECT_NEAR(sampler.maxwValue(Q::x), w0x * std::sqrt(1 + 25.0), 1e-12);
     EXPECT_NEAR(sampler.maxwValue(Q::y), w0y * std::sqrt(1 + 6.25), 1e-12);
     EXPECT_NEAR(sampler.minRValue(Q::x), -(0.25 + 100) / 0.5, 1e-9);
-    EXPECT_NEAR(sampler.maxRValue(Q::y), (0.25 + 400) / 0.5, 1e-9);
+    EXPECT_EQ(sampler.maxRValue(Q::y), inf);
     // Over both planes, without a warning line.
     testing::internal::CaptureStdout();
     EXPECT_NEAR(sampler.minwValue(Q::undefined), w0x, 1e-12);
     EXPECT_NEAR(sampler.maxwValue(Q::undefined), w0x * std::sqrt(26.0), 1e-12);
     EXPECT_NEAR(sampler.minRValue(Q::undefined), -(0.25 + 400) / 0.5, 1e-9);
-    EXPECT_NEAR(sampler.maxRValue(Q::undefined), (0.25 + 400) / 0.5, 1e-9);
+    EXPECT_EQ(sampler.maxRValue(Q::undefined), inf);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
@@ -387,22 +388,22 @@ TEST_F(PropagationTest, PlotDataFileHoldsOneRowPerSample)
     sampler.writedata(name);
     EXPECT_FALSE(exists(name)) << "no samples, no file";
 
-    // w = sqrt((a^2 + b^2) lambda / b / pi), R = (a^2 + b^2) / a, -1 at a = 0.
-    sampler.run(beam(0, 3.14), beam(0, 6.28), Q::undefined);
+    // w = sqrt((a^2 + b^2) lambda / b / pi), R = (a^2 + b^2) / a, inf at a = 0.
+    sampler.run(beam(0, pi), beam(0, 2 * pi), Q::undefined);
     sampler.writedata(name);
     EXPECT_EQ(slurp(name),
-              "0\t0.0316228\t-1\t0.0447214\t-1\t\n"
-              "0.1\t0.0316388\t98.696\t0.044727\t394.484\t\n"
-              "0.2\t0.0316869\t49.498\t0.044744\t197.392\t\n"
-              "0.3\t0.0317668\t33.1653\t0.0447724\t131.761\t\n");
+              "0\t0.0316228\tinf\t0.0447214\tinf\t\n"
+              "0.1\t0.0316388\t98.796\t0.044727\t394.884\t\n"
+              "0.2\t0.0316868\t49.548\t0.044744\t197.592\t\n"
+              "0.3\t0.0317666\t33.1987\t0.0447723\t131.895\t\n");
 
-    sampler.run(beam(0, 3.14), beam(0, 6.28), Q::x);
+    sampler.run(beam(0, pi), beam(0, 2 * pi), Q::x);
     sampler.writedata(name);
     EXPECT_EQ(slurp(name),
-              "0\t0.0316228\t-1\t0\t0\t\n"
-              "0.1\t0.0316388\t98.696\t0\t0\t\n"
-              "0.2\t0.0316869\t49.498\t0\t0\t\n"
-              "0.3\t0.0317668\t33.1653\t0\t0\t\n");
+              "0\t0.0316228\tinf\t0\t0\t\n"
+              "0.1\t0.0316388\t98.796\t0\t0\t\n"
+              "0.2\t0.0316868\t49.548\t0\t0\t\n"
+              "0.3\t0.0317666\t33.1987\t0\t0\t\n");
     std::remove(name.c_str());
 }
 

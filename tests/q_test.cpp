@@ -1,5 +1,5 @@
-// Gaussian beam parameter. q = z + i z_R, lengths in mm, pi = 3.14.
-// With lambda = 0.001 mm and n = 1, q = 0 + 3.14i has w = sqrt(lambda).
+// Gaussian beam parameter. q = z + i z_R, lengths in mm.
+// With lambda = 0.001 mm and n = 1, q = 0 + pi i has w = sqrt(lambda).
 #include "lib/q.h"
 
 #include <cmath>
@@ -14,7 +14,7 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
-const double kPi = 3.14;
+const double kPi = 3.14159265358979323846;
 
 class QTest : public testing::Test {
 protected:
@@ -22,7 +22,7 @@ protected:
     void TearDown() override { Q::setDefaultLambda(0.0); }
 };
 
-// The wavelength of a Q is private; w() of q = 0 + 3.14i reveals it.
+// The wavelength of a Q is private; w() of q = 0 + pi i reveals it.
 double wavelengthOf(const Q& q)
 {
     Q probe(q);
@@ -179,14 +179,14 @@ TEST_F(QTest, SetRwWithInfiniteRadiusGivesAWaist)
     Q q;
     q.setRw(kInf, 1.0);
     EXPECT_EQ(q.Real(), 0.0);
-    EXPECT_NEAR(q.Imag(), 3140.0, 1e-9);  // 1/d, d = 0.001/3.14
+    EXPECT_NEAR(q.Imag(), 1000.0 * kPi, 1e-9);  // 1/d, d = 0.001/pi
     EXPECT_EQ(q.R(), -1.0);
     EXPECT_DOUBLE_EQ(q.w(), 1.0);
 
     Q slow(0.001, 0.0, 0.0);  // the object's own lambda counts, not the default
     Q::setDefaultLambda(0.004);
     slow.setRw(kInf, 1.0);
-    EXPECT_NEAR(slow.Imag(), 3140.0, 1e-9);
+    EXPECT_NEAR(slow.Imag(), 1000.0 * kPi, 1e-9);
 }
 
 TEST_F(QTest, SetRwWithZeroRadiusIsNotSpecialCased)

@@ -203,13 +203,28 @@ TEST(Sweep, EdgesOfStabilityOfAnEmptyAndAConfocalCavity)
         EXPECT_EQ(r->stableX[i] != 0, d[i] <= 200.0) << d[i];
         EXPECT_EQ(r->stableY[i], r->stableX[i]);
     }
-    // On the mirrors of a symmetric cavity w^2 = (lambda d / pi) / sqrt(1 - g^2),
-    // with the system's pi; at d = 50, g = 1/2.
-    EXPECT_NEAR(r->wX[1], std::sqrt(0.001 * 50.0 / 3.14 / std::sqrt(0.75)), 1e-12);
+    // On the mirrors of a symmetric cavity w^2 = (lambda d / pi) / sqrt(1 - g^2);
+    // at d = 50, g = 1/2.
+    EXPECT_NEAR(r->wX[1], std::sqrt(0.001 * 50.0 / M_PI / std::sqrt(0.75)), 1e-12);
     // The confocal round trip is minus the unit matrix: stable, but its
-    // eigen beam has no radius, and the radius is Q::w()'s sentinel.
-    EXPECT_EQ(r->wX[2], -2.0);
+    // eigen beam has no radius: no beam, not a sentinel radius.
+    EXPECT_TRUE(std::isnan(r->wX[2]));
     EXPECT_TRUE(std::isnan(r->wX[5]));
+
+    // Through the confocal point and past both edges, finely: every radius
+    // is a beam radius or not a number, never a negative stand-in.
+    std::vector<double> fine;
+    for (int i = 0; i <= 4000; ++i)
+        fine.push_back(-10.0 + 220.0 * i / 4000.0);
+    fine.push_back(100.0);
+    fine.push_back(std::nextafter(100.0, 0.0));
+    fine.push_back(std::nextafter(100.0, 200.0));
+    const std::optional<Sweep::Result> f = Sweep::run(s, *ref, fine);
+    ASSERT_TRUE(f);
+    for (std::size_t i = 0; i < fine.size(); ++i) {
+        EXPECT_TRUE(std::isnan(f->wX[i]) || f->wX[i] > 0.0) << fine[i] << ": " << f->wX[i];
+        EXPECT_TRUE(std::isnan(f->wY[i]) || f->wY[i] > 0.0) << fine[i] << ": " << f->wY[i];
+    }
 }
 
 TEST(Sweep, NoValuesGiveAnEmptyResult)

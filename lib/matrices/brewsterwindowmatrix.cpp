@@ -48,6 +48,15 @@ GaussMatrix BrewsterWindowMatrix::generate(double x, Q::beamPlane_ plane)
     return GaussMatrix(1.0, b, 0.0, 1.0, t);
 }
 
+double BrewsterWindowMatrix::interiorRadiusScale(Q::beamPlane_ plane)
+{
+    // The same selection as generate(): a not-a-number selector leaves both
+    // planes tangential.
+    const bool selectedPlane = (wplane < 0.5 && plane == Q::x)
+                            || (wplane >= 0.5 && plane == Q::y);
+    return selectedPlane ? 1.0 : index;
+}
+
 GaussMatrix BrewsterWindowMatrix::generate(Q::beamPlane_ plane)
 {
     return generate(distance, plane);

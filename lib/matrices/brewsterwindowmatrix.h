@@ -5,6 +5,11 @@
 // above: y) and t*sqrt(n*n+1)/(n*n*n*n) in the other plane. These are the
 // sagittal and the tangential effective lengths of a Brewster plate, so the
 // selector names the plane perpendicular to the plane of incidence.
+//
+// Inside the plate the equivalent air path describes the sagittal beam
+// radius as it is, but a tangential beam narrower than the physical one by
+// the factor n: refracted at Brewster's angle, the beam widens in the plane
+// of incidence by cos(theta_t) / cos(theta_i) = tan(theta_B) = n.
 #ifndef QUON_LIB_MATRICES_BREWSTERWINDOWMATRIX_H
 #define QUON_LIB_MATRICES_BREWSTERWINDOWMATRIX_H
 
@@ -26,6 +31,9 @@ public:
     double* getParameter(const int& i) override;
     std::string getParameterName(const int& i) override;
     std::string getParameterUnit(const int& i) override;
+    // n in the tangential plane (the one the selector does not choose), 1 in
+    // the sagittal one.
+    double interiorRadiusScale(Q::beamPlane_ plane) override;
 
     void setIndex(double v);
     double getIndex() const;

@@ -52,8 +52,7 @@ Design::Element element(MatrixGenerator::type kind, const std::string& name,
 }
 
 // Flat end mirror, d, curved end mirror ROC: (A+D)/2 = 2 (1 - d/ROC) - 1 and
-// the waist on the flat mirror w0^2 = lambda/pi sqrt(d (ROC - d)) (pi = 3.14
-// in the system's beam formulas).
+// the waist on the flat mirror w0^2 = lambda/pi sqrt(d (ROC - d)).
 Design planoConcave(double d, double roc)
 {
     Design s;
@@ -191,7 +190,7 @@ TEST_F(QuonCli, ReportJsonIsTheCoresAnalysisBitForBit)
     const double g = 1 - 100.0 / 250.0;
     EXPECT_NEAR(doc["planes"]["x"]["half_trace"].get<double>(), 2 * g - 1, 1e-15);
     EXPECT_NEAR(doc["planes"]["y"]["beam"]["w_mm"].get<double>(),
-                std::sqrt(1.064e-3 / 3.14 * std::sqrt(100.0 * 150.0)), 1e-12);
+                std::sqrt(1.064e-3 / M_PI * std::sqrt(100.0 * 150.0)), 1e-12);
     EXPECT_EQ(doc["planes"]["x"]["beam"]["R_mm"], "inf");
     const Json unstable = Json::parse(cli({"report", path("unstable.quon"), "--json"}).out);
     EXPECT_EQ(unstable["planes"]["x"]["stable"], false);

@@ -188,7 +188,7 @@ TEST_F(BeamPlot, AStableFlatConcaveCavityFillsTheFieldsWithItsClosedForm)
     // The waist lies on the flat mirror: w0^2 = (lambda / pi) sqrt(d (R - d)),
     // with the program's pi.
     const double lambda = 1.064e-3;
-    const double w0 = std::sqrt(lambda / 3.14 * std::sqrt(d * (roc - d)));
+    const double w0 = std::sqrt(lambda / M_PI * std::sqrt(d * (roc - d)));
     EXPECT_NEAR(std::strtod(field(window->InnitialWXText).c_str(), nullptr), w0, 2e-6);
     EXPECT_NEAR(std::strtod(field(window->InnitialWYText).c_str(), nullptr), w0, 2e-6);
     const Q qx = path().systemMatrix(Q::x).q0();

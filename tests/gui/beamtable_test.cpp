@@ -25,6 +25,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <functional>
 #include <locale.h>
@@ -80,16 +81,30 @@ TEST(BeamTable, EveryCellIsTheAnalysisValueOfItsColumn)
     ASSERT_EQ(rows.size(), analysis.elements.size());
 
     using Get = std::function<std::optional<double>(const BeamAnalysis::Element&, int)>;
-    auto w = [](const std::optional<Q>& q) { return q ? std::optional<double>(q->w()) : std::nullopt; };
-    auto R = [](const std::optional<Q>& q) { return q ? std::optional<double>(q->R()) : std::nullopt; };
+    // Plane wavefronts are written "inf", as the textbook has them.
+    auto w = [](const std::optional<Q>& q) -> std::optional<double> {
+        if (!q || q->Imag() == 0.0)
+            return std::nullopt;
+        return std::sqrt(std::norm(std::complex<double>(q->Real(), q->Imag())) * 0.001
+                         / std::fabs(q->Imag()) / 3.14159265358979323846);
+    };
+    auto R = [](const std::optional<Q>& q) -> std::optional<double> {
+        if (!q)
+            return std::nullopt;
+        return q->Real() == 0.0 ? HUGE_VAL : (q->Real() * q->Real() + q->Imag() * q->Imag()) / q->Real();
+    };
+    // One waist per element here, so each cell holds one number.
+    auto waist = [](const BeamAnalysis::Element& e, int p, double BeamAnalysis::Waist::*field) {
+        return e.waists[p].empty() ? std::nullopt : std::optional<double>(e.waists[p][0].*field);
+    };
     const std::vector<std::pair<std::string, Get>> columns = {
         {"w in", [&](const auto& e, int p) { return w(e.qIn[p]); }},
         {"R in", [&](const auto& e, int p) { return R(e.qIn[p]); }},
         {"w out", [&](const auto& e, int p) { return w(e.qOut[p]); }},
         {"R out", [&](const auto& e, int p) { return R(e.qOut[p]); }},
-        {"waist z", [](const auto& e, int p) { return e.waist[p] ? std::optional<double>(e.waist[p]->z) : std::nullopt; }},
-        {"waist w", [](const auto& e, int p) { return e.waist[p] ? std::optional<double>(e.waist[p]->w) : std::nullopt; }},
-        {"Rayleigh range", [](const auto& e, int p) { return e.waist[p] ? std::optional<double>(e.waist[p]->rayleighRange) : std::nullopt; }},
+        {"waist z", [&](const auto& e, int p) { return waist(e, p, &BeamAnalysis::Waist::z); }},
+        {"waist w", [&](const auto& e, int p) { return waist(e, p, &BeamAnalysis::Waist::w); }},
+        {"Rayleigh range", [&](const auto& e, int p) { return waist(e, p, &BeamAnalysis::Waist::rayleighRange); }},
     };
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const BeamAnalysis::Element& e = analysis.elements[r];
@@ -110,7 +125,7 @@ TEST(BeamTable, EveryCellIsTheAnalysisValueOfItsColumn)
                 const std::string& cell = rows[r][k];
                 if (!expected) {
                     EXPECT_EQ(cell, "");
-                } else if ((column.first == "R in" || column.first == "R out") && *expected == -1.0) {
+                } else if (std::isinf(*expected)) {
                     EXPECT_EQ(cell, "inf") << "a plane wavefront";
                 } else {
                     EXPECT_NEAR(cellValue(cell), *expected, 1e-5 * std::fabs(*expected));
@@ -118,8 +133,12 @@ TEST(BeamTable, EveryCellIsTheAnalysisValueOfItsColumn)
             }
         }
     }
-    // The focus lies in P2 and nowhere else; the start has a flat wavefront.
-    EXPECT_TRUE(analysis.elements[2].waist[0] && !analysis.elements[0].waist[0]);
+    // The start has a flat wavefront: a waist on P1's entrance; the focus
+    // lies in P2; the lens holds none.
+    ASSERT_EQ(analysis.elements[0].waists[0].size(), 1u);
+    EXPECT_EQ(analysis.elements[0].waists[0][0].z, 0.0);
+    EXPECT_TRUE(analysis.elements[1].waists[0].empty());
+    EXPECT_EQ(analysis.elements[2].waists[0].size(), 1u);
     EXPECT_EQ(rows[0][4], "inf");
 }
 

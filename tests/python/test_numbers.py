@@ -1,8 +1,5 @@
 """The numbers of the module: against closed forms where optics has them,
-against the core's own analysis and quon-cli everywhere else.
-
-The program's beam formulas use pi = 3.14 (Q::w, Q::setRw); the closed forms
-here do too, so they agree to rounding."""
+against the core's own analysis and quon-cli everywhere else."""
 
 import json
 import math
@@ -16,7 +13,7 @@ import pytest
 import quon
 from helpers import EXAMPLES, half_symmetric, same
 
-PI = 3.14  # the program's pi in beam radii
+PI = math.pi
 
 
 @pytest.mark.parametrize("d, roc", [(50.0, 200.0), (100.0, 200.0), (190.0, 200.0), (250.0, 200.0),
