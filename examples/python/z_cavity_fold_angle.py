@@ -1,16 +1,20 @@
-"""The fold angle that makes the mode of a Z cavity equally tight in both
-planes inside its Brewster-cut crystal.
+"""The fold angle that compensates the astigmatism of a Z cavity's
+Brewster-cut crystal.
 
 A Brewster-cut crystal is astigmatic: its sagittal (x) plane sees another
 effective length than its tangential (y) plane. Folding the curved mirrors
 with their "thetax" tilt lengthens their sagittal focal length (f / cos theta,
 x) and shortens the tangential one (f cos theta, y), which cancels the
-crystal's astigmatism at one fold angle.
+crystal's astigmatism at one fold angle. Inside the crystal the compensated
+mode is still n times wider in the tangential plane, as refraction at
+Brewster's angle widens it: it is the mode whose tangential radius divided
+by n equals its sagittal radius, a round beam once a Brewster face has
+compressed it again.
 
 The script takes examples/z-cavity.quon, tilts both folding mirrors by the
-same angle, sweeps that angle to bracket where the beam radii of the two planes
-in the middle of the crystal are equal, and refines the angle by
-bisection. At that angle it sweeps the fold separation with Setup.sweep, the
+same angle, sweeps that angle to bracket where the sagittal radius and the
+tangential radius over n in the middle of the crystal are equal, and refines
+the angle by bisection. At that angle it sweeps the fold separation with Setup.sweep, the
 usual knob of a Z cavity, to show the range over which the cavity stays
 stable in both planes. With matplotlib it writes a plot of both sweeps.
 
@@ -38,16 +42,18 @@ def tilt(setup, theta):
 
 
 def crystal_radii(setup):
-    """Beam radius (mm) of the x and y planes at the middle of the crystal,
-    from the sampled beam; None for both when the cavity has no beam."""
+    """Beam radius (mm) of the x plane and of the y plane divided by the
+    crystal's index, at the middle of the crystal, from the sampled beam;
+    None for both when the cavity has no beam."""
     crystal = next(e for e in setup.report()["elements"] if e["name"] == CRYSTAL)
     middle = crystal["z_mm"] + crystal["length_mm"] / 2
+    index = setup[CRYSTAL]["Index"]
     try:
         beam = setup.sample(step_mm=0.05)
     except ValueError:
         return None, None
     return (float(np.interp(middle, beam["z_mm"], beam["wx_mm"])),
-            float(np.interp(middle, beam["z_mm"], beam["wy_mm"])))
+            float(np.interp(middle, beam["z_mm"], beam["wy_mm"])) / index)
 
 
 def main():
@@ -88,7 +94,8 @@ def main():
     wx, wy = crystal_radii(setup)
     print("fold angle: %.6f rad = %.4f deg (the design file has %.5f rad)"
           % (theta, math.degrees(theta), designed))
-    print("beam radii in the middle of the crystal: x %.6f mm, y %.6f mm" % (wx, wy))
+    print("beam radii in the middle of the crystal: x %.6f mm, y %.6f mm (%.6f mm over n)"
+          % (wx, wy * setup[CRYSTAL]["Index"], wy))
 
     # 3. At that angle, the fold separation over +-10 mm with Setup.sweep.
     gap = setup["Gap 2"]["d"]
@@ -114,7 +121,7 @@ def main():
         return
     fig, (left, right) = plt.subplots(1, 2, figsize=(10, 4))
     left.plot(angles, radii[:, 0] * 1e3, label="x (sagittal)")
-    left.plot(angles, radii[:, 1] * 1e3, label="y (tangential)")
+    left.plot(angles, radii[:, 1] * 1e3, label="y (tangential) / n")
     left.axvline(theta, color="grey", linestyle=":")
     left.set_xlabel("fold angle (rad)")
     left.set_ylabel("beam radius in the crystal (um)")

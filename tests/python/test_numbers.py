@@ -47,7 +47,8 @@ def test_half_symmetric_cavity_against_closed_forms(d, roc):
 def test_report_has_the_documents_keys_and_types(reference_cavity):
     r = reference_cavity.report()
     assert list(r) == ["configuration", "wavelength_um", "cavity_length_mm", "path_length_mm",
-                       "degenerate", "planes", "elements"]
+                       "degenerate", "planes", "elements", "warnings"]
+    assert r["warnings"] == []
     assert r["cavity_length_mm"] == 205.0 and r["path_length_mm"] == 410.0
     assert list(r["planes"]["x"]) == ["matrix", "half_trace", "stable", "beam", "gouy_deg"]
     assert list(r["elements"][0]) == ["index", "name", "kind", "z_mm", "length_mm", "beam_in",
@@ -115,6 +116,12 @@ def test_sample_of_a_cavity_starts_with_its_eigen_beam(reference_cavity):
 @pytest.mark.parametrize("make, words", [
     (lambda: half_symmetric(d=250.0), "not stable in both planes"),
     (lambda: quon.Setup(configuration="open", elements=[("Propagation", {"d": 10})]), "initial beam"),
+    # Half-symmetric at d = ROC and plane-parallel: on the edge of
+    # stability, no eigen beam.
+    (lambda: half_symmetric(d=200.0, roc=200.0), "edge of stability"),
+    (lambda: quon.Setup(configuration="linear", wavelength_um=1.064, elements=[
+        ("Flat End Mirror", {}), ("Propagation", {"d": 100}), ("Flat End Mirror", {})]),
+     "edge of stability"),
 ])
 def test_sample_refuses_a_design_without_a_beam(make, words):
     with pytest.raises(ValueError, match=words):
@@ -219,3 +226,33 @@ def test_sweep_of_no_values_and_of_an_open_path():
     r = s.sweep("Lens1:f", [25.0, 50.0, 100.0])
     assert np.all(r["w_x_mm"] == s.report()["planes"]["x"]["beam"]["w_mm"])
     assert np.all(r["w_y_mm"] == s.report()["planes"]["y"]["beam"]["w_mm"])
+
+
+def test_the_edge_of_stability_is_no_beam_and_a_warning():
+    # g = 1 - d/ROC = 0: (A + D)/2 = 2g - 1 = -1.
+    edge = half_symmetric(d=200.0, roc=200.0)
+    r = edge.report()
+    assert r["planes"]["x"]["stable"] and r["planes"]["x"]["beam"] is None
+    assert all(e["beam_in"]["x"] is None for e in r["elements"])
+    assert "No Gaussian beam in x: the round trip is on the edge of stability." in r["warnings"]
+    # Through the edge: a radius or NaN, never a negative stand-in.
+    d = np.linspace(190.0, 210.0, 2001)
+    w = edge.sweep("Propagation1:d", d)["w_x_mm"]
+    assert np.all(np.isnan(w) | (w > 0))
+    assert np.isnan(w[1000])
+
+
+def test_a_linear_path_without_end_mirrors_is_warned_about():
+    s = quon.Setup(configuration="linear", wavelength_um=1.064, elements=[
+        ("Lens", {"f": 100}), ("Propagation", {"d": 50}), ("Curved End Mirror", {"ROC": 200})])
+    assert s.report()["warnings"] == ["First and last element of linear cavity must be end mirrors."]
+
+
+def test_a_waist_on_a_flat_mirror_is_plane_and_reported_there():
+    r = half_symmetric(d=100.0, roc=200.0).report()
+    # Kogelnik and Li: w0 = sqrt(lambda zR / pi), zR = sqrt(L (R - L)) = 100 mm.
+    assert r["planes"]["x"]["beam"]["R_mm"] == math.inf
+    assert r["planes"]["x"]["beam"]["w_mm"] == pytest.approx(0.184033, abs=5e-7)
+    waist = r["elements"][0]["waists"]["x"]
+    assert waist["z_mm"] == 0.0 and waist["w_mm"] == pytest.approx(0.184033, abs=5e-7)
+    assert r["elements"][1]["waists"]["x"] is None
