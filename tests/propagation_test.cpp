@@ -378,6 +378,44 @@ TEST_F(PropagationTest, RunAtTheBoundIsExactAndBeyondItTheStepGrowsJustEnough)
     EXPECT_EQ(sampler.getSamplez(static_cast<unsigned int>(n - 1)), bound);
 }
 
+// A Brewster plate of index n is modelled by equivalent air paths: inside it
+// the sagittal radius (the plane the "Plane" selector chooses) is the
+// equivalent beam's, and the tangential one is n times wider, as refraction
+// at Brewster's angle widens the beam by cos(theta_t)/cos(theta_i) = n. The
+// beam entering and leaving the plate is the equivalent beam itself.
+TEST_F(PropagationTest, InsideABrewsterPlateTheTangentialRadiusIsNTimesWider)
+{
+    const double n = 1.76;
+    path.setConfiguration(BeamPath::open);
+    add(path, MatrixGenerator::propagation, {{"d", 1.0}});
+    add(path, MatrixGenerator::brewsterWindow, {{"Thickness", 2.0}, {"Index", n}, {"Plane", 1}});
+    add(path, MatrixGenerator::propagation, {{"d", 1.0}});
+    sampler.setStepSize(0.5);
+    sampler.setBeamPath(&path);
+    sampler.run(beam(-2, 5), beam(-2, 5), Q::undefined);
+    // z: 0, 0.5, 1 | 1.5, 2, 2.5 inside | 3 exit, 3.5, 4.
+    ASSERT_EQ(sampler.getSamples(), 9);
+    for (unsigned int i = 0; i < 9; ++i) {
+        const double z = sampler.getSamplez(i);
+        SCOPED_TRACE(z);
+        const bool inside = z > 1.0 && z < 3.0;
+        for (Q::beamPlane_ p : {Q::x, Q::y}) {
+            const Q q = sampler.getSampleQ(i, p);
+            // w of the equivalent beam parameter: sqrt(|q|^2 lambda / (pi Im q)).
+            const double equivalent = std::sqrt((q.Real() * q.Real() + q.Imag() * q.Imag()) * lambda / q.Imag() / pi);
+            const double factor = inside && p == Q::x ? n : 1.0;  // Plane 1 selects y: x is tangential
+            EXPECT_NEAR(sampler.getSampleW(i, p), factor * equivalent, 1e-15);
+            ASSERT_TRUE(sampler.getSampleReading(i, p));
+            EXPECT_NEAR(sampler.getSampleReading(i, p)->w, factor * equivalent, 1e-15);
+        }
+    }
+    // The plot's range covers the physical curve.
+    double widest = 0.0;
+    for (unsigned int i = 0; i < 9; ++i)
+        widest = std::max(widest, sampler.getSampleW(i, Q::x));
+    EXPECT_EQ(sampler.maxwValue(Q::x), widest);
+}
+
 TEST_F(PropagationTest, PlotDataFileHoldsOneRowPerSample)
 {
     path.setConfiguration(BeamPath::open);

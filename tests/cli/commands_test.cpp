@@ -389,10 +389,49 @@ TEST_F(QuonCli, SweepIsTheCoresSweep)
     EXPECT_EQ(doc["values"][3]["w_y_mm"], "nan");  // d = 300 > ROC: no beam
 }
 
+// What the window writes over its plot, quon-cli says too: in the text
+// report under the tables, and in the JSON report's "warnings".
+TEST_F(QuonCli, ReportsCarryTheWindowsWarnings)
+{
+    Design lensFirst = planoConcave(100, 250);
+    lensFirst.elements[0] = element(MatrixGenerator::lens, "L", {{"f", 100}});
+    const std::string file = save(lensFirst, "lens-first.quon");
+    const std::string edge = save(planoConcave(250, 250), "edge.quon");
+    const std::string good = save(planoConcave(100, 250), "good.quon");
+    struct Case {
+        std::string file;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {file, {"First and last element of linear cavity must be end mirrors."}},
+        {edge, {"No Gaussian beam in x: the round trip is on the edge of stability.",
+                "No Gaussian beam in y: the round trip is on the edge of stability."}},
+        {good, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Outcome json = cli({"report", c.file, "--json"});
+        ASSERT_EQ(json.code, 0) << json.err;
+        const Json doc = Json::parse(json.out);
+        EXPECT_EQ(doc["warnings"], Json(c.warnings));
+        const Outcome text = cli({"report", c.file});
+        ASSERT_EQ(text.code, 0) << text.err;
+        for (const std::string& w : c.warnings)
+            EXPECT_NE(text.out.find("Warning: " + w), std::string::npos) << text.out;
+        EXPECT_EQ(text.out.find("Warning:") == std::string::npos, c.warnings.empty());
+    }
+    // No beam on the edge: null, not a stand-in radius of -1 or -2.
+    const Json doc = Json::parse(cli({"report", edge, "--json"}).out);
+    EXPECT_TRUE(doc["planes"]["x"]["stable"].get<bool>());
+    EXPECT_TRUE(doc["planes"]["x"]["beam"].is_null());
+    EXPECT_TRUE(doc["elements"][1]["beam_out"]["y"].is_null());
+}
+
 TEST_F(QuonCli, ErrorsExitWithTheirCodeAndOneLine)
 {
     const std::string good = save(planoConcave(100, 250), "good.quon");
     const std::string unstable = save(planoConcave(300, 250), "unstable.quon");
+    const std::string edge = save(planoConcave(250, 250), "edge.quon");  // g = 0
     const std::string badJson = write("bad.quon", "{ \"quon_setup\": 1, ");
     const std::string existing = write("existing.dat", "old content\n");
     std::filesystem::create_directory(path("folder"));
@@ -420,6 +459,8 @@ TEST_F(QuonCli, ErrorsExitWithTheirCodeAndOneLine)
         {{"map", good, "--x", "Gap:d", "--y", "OC:ROC", "-o", path("folder")}, 1, "cannot write"},
         {{"beam", good, "-o", path("no/such/folder/beam.dat")}, 1, "cannot write"},
         {{"beam", unstable, "-o", existing}, 1, "not stable"},
+        {{"beam", edge, "-o", existing}, 1, "edge of stability"},
+        {{"beam", edge}, 1, "no Gaussian beam in x"},
         {{"beam", good, "--step", "0", "-o", existing}, 1, "--step"},
         {{"beam", good, "--configuration", "open"}, 1, "initial beam"},
         {{"sweep", good, "--param", "Gap", "--from", "0", "--to", "1", "--steps", "3"}, 1, "ELEMENT:PARAM"},

@@ -186,15 +186,13 @@ TEST_F(BeamPlot, AStableFlatConcaveCavityFillsTheFieldsWithItsClosedForm)
     EXPECT_FALSE(Access::degeneratePath(*window));
 
     // The waist lies on the flat mirror: w0^2 = (lambda / pi) sqrt(d (R - d)),
-    // with the program's pi.
+    // and its wavefront is plane: R = inf, not a stand-in number.
     const double lambda = 1.064e-3;
     const double w0 = std::sqrt(lambda / M_PI * std::sqrt(d * (roc - d)));
     EXPECT_NEAR(std::strtod(field(window->InnitialWXText).c_str(), nullptr), w0, 2e-6);
     EXPECT_NEAR(std::strtod(field(window->InnitialWYText).c_str(), nullptr), w0, 2e-6);
-    const Q qx = path().systemMatrix(Q::x).q0();
-    EXPECT_EQ(field(window->InnitialRXText), numbertext::formatFixed(qx.R()));
-    EXPECT_EQ(field(window->InnitialRYText),
-              numbertext::formatFixed(path().systemMatrix(Q::y).q0().R()));
+    EXPECT_EQ(field(window->InnitialRXText), "inf");
+    EXPECT_EQ(field(window->InnitialRYText), "inf");
 
     const GaussMatrix mx = path().systemMatrix(Q::x);
     const GaussMatrix my = path().systemMatrix(Q::y);
