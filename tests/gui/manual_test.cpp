@@ -136,7 +136,7 @@ TEST(ManualHtml, HeadingsGetTheAnchorsTheirLinksUse)
         const char* name;
     } cases[] = {
         {"The elements", "the-elements"},
-        {"The beam constant pi = 3.14", "the-beam-constant-pi--314"},
+        {"Reading the numbers: inf, no beam, nan", "reading-the-numbers-inf-no-beam-nan"},
         {"Stable, unstable and degenerate", "stable-unstable-and-degenerate"},
         {"The command line: quon-cli", "the-command-line-quon-cli"},
         {"snake_case and CAPS", "snake_case-and-caps"},
