@@ -15,6 +15,8 @@
 
 #include "lib/numbertext.h"
 #include "lib/analysisreport.h"
+#include "lib/design/designcommand.h"
+#include "lib/design/designdocument.h"
 #include "lib/beamreading.h"
 #include "lib/parameterref.h"
 #include "lib/propagation.h"
@@ -105,42 +107,36 @@ std::string readable(double value)
     return s.str();
 }
 
+// The overrides are commands on the design, one step as a script or the
+// window would make it.
 std::optional<Failure> applyOverrides(Setup& setup, const DesignOptions& options)
 {
+    std::vector<DesignCommand> commands;
     if (options.configuration == "linear")
-        setup.configuration = BeamPath::cavity;
+        commands.push_back(DesignCommand::SetConfiguration{BeamPath::cavity});
     else if (options.configuration == "ring")
-        setup.configuration = BeamPath::ring;
+        commands.push_back(DesignCommand::SetConfiguration{BeamPath::ring});
     else if (options.configuration == "open")
-        setup.configuration = BeamPath::open;
+        commands.push_back(DesignCommand::SetConfiguration{BeamPath::open});
     if (!options.wavelength.empty()) {
         const std::optional<double> um = number(options.wavelength);
         if (!um || !(*um > 0.0) || !std::isfinite(*um))
             return Failure{CliCommands::refused, "--wavelength: " + quoted(options.wavelength)
                                                      + " is not a positive number of micrometres"};
-        setup.wavelength = *um;
+        commands.push_back(DesignCommand::SetWavelength{*um});
     }
     for (const std::string& set : options.sets) {
-        // Values never hold '=', element names may.
-        const std::size_t equals = set.rfind('=');
-        if (equals == std::string::npos)
-            return Failure{CliCommands::refused,
-                           "--set: " + quoted(set) + " is not ELEMENT:PARAM=VALUE"};
         std::string why;
-        const std::optional<ParameterRef> ref = ParameterRef::resolve(setup, set.substr(0, equals), &why);
-        if (!ref)
+        const std::optional<DesignCommand> command = DesignCommand::parseSet(setup, set, &why);
+        if (!command)
             return Failure{CliCommands::refused, "--set: " + why};
-        const std::string valueText = set.substr(equals + 1);
-        const std::optional<double> value = number(valueText);
-        if (!value)
-            return Failure{CliCommands::refused, "--set: " + quoted(valueText) + " is not a number"};
-        double* target = ref->in(setup);
-        if (!target) {
-            setup.elements[ref->element].parameters.push_back({ref->parameter, 0.0});
-            target = &setup.elements[ref->element].parameters.back().value;
-        }
-        *target = *value;
+        commands.push_back(*command);
     }
+    DesignDocument document(setup);
+    std::string why;
+    if (!document.apply(DesignCommand::Batch{"Command Line Overrides", std::move(commands)}, &why))
+        return Failure{CliCommands::refused, why};
+    setup = document.setup();
     return std::nullopt;
 }
 

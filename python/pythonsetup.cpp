@@ -6,10 +6,27 @@
 
 namespace py = pybind11;
 
-PythonSetup::PythonSetup(Setup s) : setup(std::move(s))
+namespace {
+
+// Scripts name elements as the window shows them ("Propagation1").
+Setup named(Setup s)
 {
-    // Scripts name elements as the window shows them ("Propagation1").
-    setup.nameUnnamed();
+    s.nameUnnamed();
+    return s;
+}
+
+}  // namespace
+
+PythonSetup::PythonSetup(Setup s) : setup(named(std::move(s))), document(setup)
+{
+}
+
+void PythonSetup::apply(const DesignCommand& command)
+{
+    std::string why;
+    if (!document.apply(command, &why))
+        throw py::value_error(why);
+    setup = document.setup();
 }
 
 std::size_t PythonSetup::elementIndex(const std::string& name) const

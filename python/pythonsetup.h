@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/design/designcommand.h"
+#include "lib/design/designdocument.h"
 #include "lib/parameterref.h"
 #include "lib/q.h"
 #include "lib/setup.h"
@@ -24,7 +26,14 @@ class PythonSetup {
 public:
     explicit PythonSetup(Setup s);
 
+    // The design as the document holds it, for reading; every edit goes
+    // through apply(), as the window's and quon-cli's do.
     Setup setup;
+    DesignDocument document;
+
+    // Applies one command to the document and shows its design in 'setup';
+    // ValueError with the document's reason when it is refused.
+    void apply(const DesignCommand& command);
 
     // The element at 'key' (a name, or a position counted from the end when
     // negative); KeyError or IndexError when there is none.

@@ -402,8 +402,8 @@ PYBIND11_MODULE(quon, m)
             return v.owner->parameter(v.index, name);
         })
         .def("__setitem__", [](const ParameterView& v, const std::string& name, py::handle value) {
-            double& target = v.owner->parameter(v.index, name);
-            target = number(value, "parameter '" + name + "'");
+            v.owner->parameter(v.index, name);  // KeyError naming the parameters there are
+            v.owner->apply(DesignCommand::SetParameter{v.index, name, number(value, "parameter '" + name + "'")});
         })
         .def("__contains__", [](const ParameterView& v, py::handle name) {
             if (!py::isinstance<py::str>(name))
@@ -463,8 +463,8 @@ PYBIND11_MODULE(quon, m)
             return v.owner->parameter(v.index, name);
         })
         .def("__setitem__", [](const ElementView& v, const std::string& name, py::handle value) {
-            double& target = v.owner->parameter(v.index, name);
-            target = number(value, "parameter '" + name + "'");
+            v.owner->parameter(v.index, name);  // KeyError naming the parameters there are
+            v.owner->apply(DesignCommand::SetParameter{v.index, name, number(value, "parameter '" + name + "'")});
         })
         .def("__repr__", [](const ElementView& v) { return elementRepr(v.element()); });
 
@@ -516,13 +516,15 @@ PYBIND11_MODULE(quon, m)
              py::arg("initial_beam") = py::none())
         .def_property(
             "configuration", [](const PythonSetup& s) { return configurationWord(s.setup.configuration); },
-            [](PythonSetup& s, const std::string& word) { s.setup.configuration = configurationOf(word); })
+            [](PythonSetup& s, const std::string& word) {
+                s.apply(DesignCommand::SetConfiguration{configurationOf(word)});
+            })
         .def_property(
             "wavelength_um", [](const PythonSetup& s) { return s.setup.wavelength; },
-            [](PythonSetup& s, py::handle um) { s.setup.wavelength = wavelengthOf(um); })
+            [](PythonSetup& s, py::handle um) { s.apply(DesignCommand::SetWavelength{wavelengthOf(um)}); })
         .def_property(
             "description", [](const PythonSetup& s) { return s.setup.description; },
-            [](PythonSetup& s, const std::string& text) { s.setup.description = text; })
+            [](PythonSetup& s, const std::string& text) { s.apply(DesignCommand::SetDescription{text}); })
         .def_property(
             "initial_beam",
             [](const PythonSetup& s) -> py::object {
@@ -533,7 +535,7 @@ PYBIND11_MODULE(quon, m)
                 out["y"] = py::dict(py::arg("w_mm") = s.setup.initialBeam->y.w, py::arg("R_mm") = s.setup.initialBeam->y.R);
                 return std::move(out);
             },
-            [](PythonSetup& s, py::handle beam) { s.setup.initialBeam = initialBeamOf(beam); })
+            [](PythonSetup& s, py::handle beam) { s.apply(DesignCommand::SetInitialBeam{initialBeamOf(beam)}); })
         .def_property_readonly("elements", [](const Shared& s) {
             py::list out;
             for (std::size_t i = 0; i < s->setup.elements.size(); ++i)
@@ -589,6 +591,17 @@ PYBIND11_MODULE(quon, m)
         }, py::arg("path"), "Writes the setup file; an existing file is replaced only by a complete one.")
         .def("to_json", [](const PythonSetup& s) { return SetupFile::write(s.setup); },
              "The setup file text.")
+        .def("undo", [](PythonSetup& s) {
+            const bool undone = s.document.undo();
+            s.setup = s.document.setup();
+            return undone;
+        }, "Takes back the last edit (a parameter, the wavelength, the configuration, ...), as the "
+           "window's Undo does; False when there is none.")
+        .def("redo", [](PythonSetup& s) {
+            const bool redone = s.document.redo();
+            s.setup = s.document.setup();
+            return redone;
+        }, "Does the last undone edit again; False when there is none.")
         .def_static("from_json", [](const std::string& text) {
             return readSetup(SetupFile::parse(text, "<text>"));
         }, py::arg("text"), "A setup from setup file text; quon.SetupError when it cannot be read.")

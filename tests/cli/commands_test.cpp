@@ -23,6 +23,8 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/analysisreport.h"
+#include "lib/design/designcommand.h"
+#include "lib/design/designdocument.h"
 #include "lib/parameterref.h"
 #include "lib/propagation.h"
 #include "lib/setup.h"
@@ -425,6 +427,24 @@ TEST_F(QuonCli, ReportsCarryTheWindowsWarnings)
     EXPECT_TRUE(doc["planes"]["x"]["stable"].get<bool>());
     EXPECT_TRUE(doc["planes"]["x"]["beam"].is_null());
     EXPECT_TRUE(doc["elements"][1]["beam_out"]["y"].is_null());
+}
+
+// The overrides are the design document's commands, applied as one step:
+// the report equals the core's report of the document after those commands.
+TEST_F(QuonCli, OverridesAreTheDocumentsCommands)
+{
+    const Design s = planoConcave(100, 250);
+    const std::string file = save(s, "plano.quon");
+    DesignDocument document(s);
+    std::vector<DesignCommand> commands = {DesignCommand::SetConfiguration{BeamPath::ring},
+                                           DesignCommand::SetWavelength{0.8}};
+    for (const char* set : {"Gap:d=120", "2:ROC=300"})
+        commands.push_back(*DesignCommand::parseSet(s, set));
+    ASSERT_TRUE(document.apply(DesignCommand::Batch{"Command Line Overrides", commands}));
+    const Outcome run = cli({"report", file, "--json", "--configuration", "ring", "--wavelength", "0.8",
+                             "--set", "Gap:d=120", "--set", "2:ROC=300"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Json::parse(run.out), coreReport(document.setup()));
 }
 
 TEST_F(QuonCli, ErrorsExitWithTheirCodeAndOneLine)

@@ -102,3 +102,22 @@ def test_a_failed_save_raises_and_keeps_the_old_file(tmp_path):
     with pytest.raises(OSError):
         s.save(str(target))
     assert target.is_dir() and os.listdir(target) == []
+
+
+def test_edits_are_commands_on_the_design_document():
+    # Every write goes through the same commands as the window's and
+    # quon-cli's edits: each is one step that undo takes back bit for bit.
+    s = half_symmetric(d=100.0, roc=200.0)
+    before = s.to_json()
+    s["Propagation1"]["d"] = 150.0
+    s.wavelength_um = 0.8
+    s.configuration = "ring"
+    assert s.undo() and s.configuration == "linear"
+    assert s.undo() and s.wavelength_um == 1.064
+    assert s.undo() and s["Propagation1"]["d"] == 100.0
+    assert s.to_json() == before
+    assert not s.undo()
+    assert s.redo() and s["Propagation1"]["d"] == 150.0
+    # A new edit drops what could be redone.
+    s["Propagation1"]["d"] = 120.0
+    assert not s.redo()

@@ -1,0 +1,87 @@
+// One design being edited: the Setup, a revision number that every change
+// raises, and the undo history. The design changes only through commands
+// (DesignCommand) given to apply(), and through undo and redo; each change
+// is one undo step and tells every observer once, after it is complete.
+// The window, quon-cli and the Python module edit designs this way, so a
+// script, a solver and a user's click are the same kind of step.
+//
+// No toolkit here: observers are plain callbacks, called on the thread that
+// changed the document.
+#ifndef QUON_LIB_DESIGN_DESIGNDOCUMENT_H
+#define QUON_LIB_DESIGN_DESIGNDOCUMENT_H
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "lib/design/designcommand.h"
+#include "lib/history.h"
+#include "lib/setup.h"
+
+class DesignDocument {
+public:
+    using Observer = std::function<void(const DesignDocument&)>;
+
+    // Ends its observation when destroyed or reset; movable, not copyable.
+    class Subscription {
+    public:
+        Subscription() = default;
+        Subscription(Subscription&& other) noexcept;
+        Subscription& operator=(Subscription&& other) noexcept;
+        Subscription(const Subscription&) = delete;
+        Subscription& operator=(const Subscription&) = delete;
+        ~Subscription();
+        void reset();
+
+    private:
+        friend class DesignDocument;
+        Subscription(std::weak_ptr<std::map<std::uint64_t, Observer>> observers, std::uint64_t id);
+        std::weak_ptr<std::map<std::uint64_t, Observer>> observers;
+        std::uint64_t id = 0;
+    };
+
+    // A design as it was read or made: revision 0, no steps, and saved
+    // when 'saved' says so.
+    explicit DesignDocument(Setup design = Setup(), bool saved = true);
+
+    const Setup& setup() const { return history.current().setup; }
+    // Raised by every change, undo and redo included; never repeats.
+    std::uint64_t revision() const { return rev; }
+
+    // Applies the command as one undo step labelled by the command. False,
+    // with one line saying why in 'message' (when given), when the command
+    // is refused: then nothing changes and nobody is told. A command that
+    // leaves the design as it was (the same value typed again) changes
+    // nothing either, but is not refused.
+    bool apply(const DesignCommand& command, std::string* message = nullptr);
+
+    bool canUndo() const { return history.canUndo(); }
+    bool canRedo() const { return history.canRedo(); }
+    std::string undoLabel() const { return history.undoLabel(); }
+    std::string redoLabel() const { return history.redoLabel(); }
+    bool undo();
+    bool redo();
+
+    // Replaces the design (New, Open): no steps, revision raised.
+    void reset(Setup design, bool saved);
+
+    // The design on show is the one in its file.
+    void markSaved() { history.markSaved(); }
+    bool modified() const { return !history.atSaved(); }
+
+    // Calls 'observer' after every change until the subscription ends.
+    Subscription subscribe(Observer observer);
+
+private:
+    History history;
+    std::uint64_t rev = 0;
+    std::uint64_t nextId = 1;
+    // Shared with the subscriptions, which may outlive the document.
+    std::shared_ptr<std::map<std::uint64_t, Observer>> observers;
+
+    void changed();
+};
+
+#endif // QUON_LIB_DESIGN_DESIGNDOCUMENT_H
