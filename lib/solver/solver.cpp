@@ -1,0 +1,527 @@
+#include "lib/solver/solver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include <nlopt.hpp>
+
+#include "lib/analysisreport.h"
+#include "lib/beamanalysis.h"
+#include "lib/beamreading.h"
+#include "lib/parameterref.h"
+
+namespace {
+
+using Quantity = SolveProblem::Quantity;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// The cost of a point without a beam, above any least-squares cost a
+// solution could have.
+constexpr double kNoBeam = 1e12;
+// Two minima closer than this, in units of each variable's range, are one.
+constexpr double kSameSolution = 1e-4;
+
+// Reproducible uniform numbers in [0, 1) from a seed (SplitMix64), the same
+// on every platform.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state(seed) {}
+    double uniform()
+    {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        z ^= z >> 31;
+        return static_cast<double>(z >> 11) * 0x1.0p-53;
+    }
+
+private:
+    std::uint64_t state;
+};
+
+// The design as a path whose parameters the variables write in place, and
+// the analysis of one point of the search.
+class Evaluator {
+public:
+    struct Point {
+        bool beam = false;         // every target could be read, within the margin
+        double violation = 0.0;    // how far outside the stable region (half trace)
+        std::vector<double> achieved;  // per target
+        std::vector<double> errors;    // per target, in units of its scale (two for "w")
+    };
+
+    Evaluator(const Setup& setup, const SolveProblem& problem, std::string* message)
+        : problem(problem), base(setup)
+    {
+        base.nameUnnamed();
+        path = base.toPath(message);
+        if (!path)
+            return;
+        if (!(base.wavelength > 0.0) || !std::isfinite(base.wavelength)) {
+            if (message)
+                *message = "the wavelength must be a positive number of micrometres";
+            path.reset();
+            return;
+        }
+        lambda = base.wavelength * 0.001;  // as the window takes it
+        if (base.configuration == BeamPath::open) {
+            if (!base.initialBeam) {
+                if (message)
+                    *message = "an open path needs an initial beam";
+                path.reset();
+                return;
+            }
+            Q::setDefaultLambda(lambda);
+            Q qx;
+            Q qy;
+            qx.setRw(base.initialBeam->x.R, base.initialBeam->x.w);
+            qy.setRw(base.initialBeam->y.R, base.initialBeam->y.w);
+            initial[0] = qx;
+            initial[1] = qy;
+        }
+        for (const SolveProblem::Variable& v : problem.variables) {
+            Binding b;
+            if (v.moved) {
+                const std::size_t e = *v.moved;
+                b.before = ParameterRef{e - 1, "d"}.in(*path);
+                b.after = ParameterRef{e + 1, "d"}.in(*path);
+                if (!b.before || !b.after) {
+                    if (message)
+                        *message = v.text + ": the element needs a Propagation on each side";
+                    path.reset();
+                    return;
+                }
+                b.beforeStart = *b.before;
+                b.afterStart = *b.after;
+                for (std::size_t k = 0; k < e; ++k)
+                    b.positionStart += path->getElement(static_cast<unsigned int>(k))->getDistance();
+            } else {
+                for (const ParameterRef& ref : v.tie) {
+                    double* p = ref.in(*path);
+                    if (!p) {
+                        if (message)
+                            *message = v.text + ": no such parameter in the design";
+                        path.reset();
+                        return;
+                    }
+                    b.tie.push_back(p);
+                }
+            }
+            bindings.push_back(std::move(b));
+        }
+    }
+
+    bool ready() const { return path != nullptr; }
+
+    // The design's own value of variable k (a move: the element's position).
+    double current(std::size_t k) const
+    {
+        const Binding& b = bindings[k];
+        return b.tie.empty() ? b.positionStart : *b.tie.front();
+    }
+
+    void set(const std::vector<double>& x)
+    {
+        for (std::size_t k = 0; k < bindings.size(); ++k) {
+            Binding& b = bindings[k];
+            if (b.tie.empty()) {
+                const double shift = x[k] - b.positionStart;
+                *b.before = b.beforeStart + shift;
+                *b.after = b.afterStart - shift;
+            } else {
+                for (double* p : b.tie)
+                    *p = x[k];
+            }
+        }
+    }
+
+    // The parameters as set for x, "ELEMENT:PARAM" -> value.
+    std::vector<std::pair<std::string, double>> values(const std::vector<double>& x) const
+    {
+        std::vector<std::pair<std::string, double>> out;
+        for (std::size_t k = 0; k < bindings.size(); ++k) {
+            const SolveProblem::Variable& v = problem.variables[k];
+            if (v.moved) {
+                const double shift = x[k] - bindings[k].positionStart;
+                out.emplace_back(ParameterRef{*v.moved - 1, "d"}.text(base), bindings[k].beforeStart + shift);
+                out.emplace_back(ParameterRef{*v.moved + 1, "d"}.text(base), bindings[k].afterStart - shift);
+            } else {
+                for (const ParameterRef& ref : v.tie)
+                    out.emplace_back(ref.text(base), x[k]);
+            }
+        }
+        return out;
+    }
+
+    // The keys a variable's sensitivity stands under.
+    std::vector<std::string> variableKeys(std::size_t k) const
+    {
+        const SolveProblem::Variable& v = problem.variables[k];
+        if (v.moved)
+            return {base.elements[*v.moved].name + ":position"};
+        std::vector<std::string> keys;
+        for (const ParameterRef& ref : v.tie)
+            keys.push_back(ref.text(base));
+        return keys;
+    }
+
+    Point evaluate(const std::vector<double>& x)
+    {
+        set(x);
+        const BeamAnalysis a = initial[0] ? BeamAnalysis::analyse(*path, lambda, initial[0], initial[1])
+                                          : BeamAnalysis::analyse(*path, lambda);
+        Point point;
+        point.beam = true;
+        if (a.configuration != BeamPath::open) {
+            const double limit = problem.margin ? 1.0 - *problem.margin : 1.0;
+            for (const BeamAnalysis::Plane* p : {&a.x, &a.y}) {
+                const double excess = std::fabs(p->halfTrace) - limit;
+                if (std::isnan(excess))
+                    point.violation += 1e6;
+                else if (excess > 0.0 || (!problem.margin && !p->stable))
+                    point.violation += std::max(excess, 0.0);
+                if (!(excess <= 0.0) || !p->stable)
+                    point.beam = false;
+            }
+        }
+        for (const SolveProblem::Target& t : problem.targets) {
+            const double scale = t.tolerance ? *t.tolerance : std::max(std::fabs(t.value), 1e-3);
+            const double weight = std::sqrt(t.weight);
+            auto error = [&](double achieved, double wanted, double s) {
+                const double e = weight * (achieved - wanted) / s;
+                if (!std::isfinite(e))
+                    point.beam = false;
+                point.errors.push_back(std::isfinite(e) ? e : 0.0);
+            };
+            if (t.quantity == Quantity::w) {
+                const double wx = radius(a, *t.element, 0, false);
+                const double wy = radius(a, *t.element, 1, false);
+                point.achieved.push_back(std::fabs(wx - t.value) >= std::fabs(wy - t.value) ? wx : wy);
+                error(wx, t.value, scale);
+                error(wy, t.value, scale);
+            } else if (t.quantity == Quantity::round) {
+                const double wx = radius(a, *t.element, 0, false);
+                const double wy = radius(a, *t.element, 1, false);
+                point.achieved.push_back(wx - wy);
+                error(wx - wy, 0.0, t.tolerance ? *t.tolerance : std::max((wx + wy) / 2.0, 1e-9));
+            } else {
+                const double achieved = single(a, t);
+                point.achieved.push_back(achieved);
+                error(achieved, t.value, scale);
+            }
+        }
+        return point;
+    }
+
+    double cost(const Point& point) const
+    {
+        if (!point.beam)
+            return kNoBeam * (1.0 + point.violation);
+        double sum = 0.0;
+        for (double e : point.errors)
+            sum += e * e;
+        return sum;
+    }
+
+    bool withinTolerance(const Point& point) const
+    {
+        if (!point.beam)
+            return false;
+        for (std::size_t i = 0; i < problem.targets.size(); ++i) {
+            const SolveProblem::Target& t = problem.targets[i];
+            const double tolerance = t.tolerance ? *t.tolerance : SolveProblem::defaultTolerance(t);
+            const double wanted = t.quantity == Quantity::round ? 0.0 : t.value;
+            if (!(std::fabs(point.achieved[i] - wanted) <= tolerance))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    struct Binding {
+        std::vector<double*> tie;
+        double* before = nullptr;
+        double* after = nullptr;
+        double beforeStart = 0.0;
+        double afterStart = 0.0;
+        double positionStart = 0.0;
+    };
+
+    const SolveProblem& problem;
+    Setup base;
+    std::unique_ptr<BeamPath> path;
+    double lambda = 0.0;
+    std::optional<Q> initial[2];
+    std::vector<Binding> bindings;
+
+    // The radius where the beam leaves element e, or the smallest inside it.
+    static double radius(const BeamAnalysis& a, std::size_t e, int plane, bool smallest)
+    {
+        if (e >= a.elements.size())
+            return kNaN;
+        const BeamAnalysis::Element& el = a.elements[e];
+        auto read = [](const std::optional<Q>& q) {
+            const std::optional<BeamReading> r = q ? BeamReading::of(*q) : std::nullopt;
+            return r ? r->w : kNaN;
+        };
+        const double out = read(el.qOut[plane]);
+        if (!smallest)
+            return out;
+        // Without a waist inside, the radius is smallest at an end.
+        double w = std::min(read(el.qIn[plane]), out);
+        for (const BeamAnalysis::Waist& waist : el.waists[plane])
+            w = std::min(w, waist.w);
+        return w;
+    }
+
+    static double single(const BeamAnalysis& a, const SolveProblem::Target& t)
+    {
+        switch (t.quantity) {
+        case Quantity::wx: return radius(a, *t.element, 0, false);
+        case Quantity::wy: return radius(a, *t.element, 1, false);
+        case Quantity::waist: {
+            const double x = radius(a, *t.element, 0, true);
+            const double y = radius(a, *t.element, 1, true);
+            return std::fabs(x - t.value) >= std::fabs(y - t.value) ? x : y;
+        }
+        case Quantity::waistX: return radius(a, *t.element, 0, true);
+        case Quantity::waistY: return radius(a, *t.element, 1, true);
+        case Quantity::length: return a.cavityLength;
+        case Quantity::gouyX: return a.x.gouyDeg ? *a.x.gouyDeg : kNaN;
+        case Quantity::gouyY: return a.y.gouyDeg ? *a.y.gouyDeg : kNaN;
+        default: return kNaN;
+        }
+    }
+};
+
+struct Found {
+    std::vector<double> u;  // in units of the box, 0 to 1
+    double cost = 0.0;
+};
+
+nlohmann::ordered_json number(double v)
+{
+    return AnalysisReport::number(v);
+}
+
+} // namespace
+
+std::optional<Solver::Result> Solver::solve(const Setup& setup, const SolveProblem& problem,
+                                            const Progress& progress, std::string* message)
+{
+    if (problem.variables.empty() || problem.targets.empty()) {
+        if (message)
+            *message = problem.variables.empty() ? "there is nothing to vary" : "there is no target";
+        return std::nullopt;
+    }
+    Evaluator evaluator(setup, problem, message);
+    if (!evaluator.ready())
+        return std::nullopt;
+
+    const std::size_t d = problem.variables.size();
+    std::vector<double> lo(d), span(d);
+    for (std::size_t k = 0; k < d; ++k) {
+        lo[k] = problem.variables[k].lo;
+        span[k] = problem.variables[k].hi - problem.variables[k].lo;
+    }
+    auto toX = [&](const std::vector<double>& u) {
+        std::vector<double> x(d);
+        for (std::size_t k = 0; k < d; ++k)
+            x[k] = lo[k] + span[k] * std::clamp(u[k], 0.0, 1.0);
+        return x;
+    };
+
+    // The global phase samples the box on a Latin hypercube (each variable's
+    // range cut in as many strata as there are samples, each stratum used
+    // once, in a seeded order), plus the design as it stands when it lies
+    // in the box. A local search starts from every sample that no better
+    // sample lies close to (the idea of multi-level single linkage), the
+    // best first: each basin of the cost gets its own start.
+    const std::size_t samples = std::min<std::size_t>(64 * d, 512);
+    Random random(problem.seed);
+    std::vector<std::vector<double>> sample(samples, std::vector<double>(d));
+    for (std::size_t k = 0; k < d; ++k) {
+        std::vector<std::size_t> strata(samples);
+        for (std::size_t i = 0; i < samples; ++i)
+            strata[i] = i;
+        for (std::size_t i = samples; i > 1; --i)
+            std::swap(strata[i - 1], strata[static_cast<std::size_t>(random.uniform() * static_cast<double>(i))]);
+        for (std::size_t i = 0; i < samples; ++i)
+            sample[i][k] = (static_cast<double>(strata[i]) + random.uniform()) / static_cast<double>(samples);
+    }
+    std::vector<double> own(d);
+    bool ownInside = true;
+    for (std::size_t k = 0; k < d; ++k) {
+        own[k] = (evaluator.current(k) - lo[k]) / span[k];
+        ownInside = ownInside && own[k] >= 0.0 && own[k] <= 1.0;
+    }
+    if (ownInside)
+        sample.push_back(own);
+    std::vector<double> sampleCost(sample.size());
+    for (std::size_t i = 0; i < sample.size(); ++i)
+        sampleCost[i] = evaluator.cost(evaluator.evaluate(toX(sample[i])));
+    std::vector<std::size_t> order(sample.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return sampleCost[a] < sampleCost[b]; });
+    // Close: within two strata in every variable.
+    const double reach = 2.0 / std::pow(static_cast<double>(samples), 1.0 / static_cast<double>(d));
+    constexpr std::size_t maxStarts = 32;
+    std::vector<std::vector<double>> u0;
+    for (std::size_t rank = 0; rank < order.size() && u0.size() < maxStarts; ++rank) {
+        const std::vector<double>& candidate = sample[order[rank]];
+        bool dominated = false;
+        for (std::size_t better = 0; better < rank && !dominated; ++better) {
+            if (!(sampleCost[order[better]] < sampleCost[order[rank]]))
+                continue;
+            double distance = 0.0;
+            for (std::size_t k = 0; k < d; ++k)
+                distance = std::max(distance, std::fabs(sample[order[better]][k] - candidate[k]));
+            dominated = distance < reach;
+        }
+        if (!dominated)
+            u0.push_back(candidate);
+    }
+
+    // Polishing stops once every target is a hundredth of its tolerance off.
+    double stop = 0.0;
+    for (const SolveProblem::Target& t : problem.targets) {
+        const double tolerance = t.tolerance ? *t.tolerance : SolveProblem::defaultTolerance(t);
+        const double scale = t.tolerance ? *t.tolerance : std::max(std::fabs(t.value), 1e-3);
+        const double share = 0.01 * tolerance / scale;
+        stop += (t.quantity == Quantity::w ? 2.0 : 1.0) * t.weight * share * share;
+    }
+
+    struct Context {
+        Evaluator* evaluator;
+        std::vector<double> lo, span;
+        static double cost(const std::vector<double>& u, std::vector<double>&, void* data)
+        {
+            Context& c = *static_cast<Context*>(data);
+            std::vector<double> x(u.size());
+            for (std::size_t k = 0; k < u.size(); ++k)
+                x[k] = c.lo[k] + c.span[k] * std::clamp(u[k], 0.0, 1.0);
+            return c.evaluator->cost(c.evaluator->evaluate(x));
+        }
+    } context{&evaluator, lo, span};
+
+    nlopt::srand(problem.seed);
+    std::vector<Found> found;
+    for (std::size_t s = 0; s < u0.size(); ++s) {
+        nlopt::opt local(nlopt::LN_BOBYQA, static_cast<unsigned>(d));
+        local.set_lower_bounds(0.0);
+        local.set_upper_bounds(1.0);
+        local.set_xtol_abs(1e-13);
+        local.set_stopval(stop);
+        local.set_maxeval(static_cast<int>(150 * d + 100));
+        local.set_initial_step(reach / 2.0);
+        local.set_min_objective(&Context::cost, &context);
+        std::vector<double> u = u0[s];
+        double cost = kNoBeam;
+        try {
+            local.optimize(u, cost);
+        } catch (const std::exception&) {
+            // A roundoff-limited or failed run keeps the best point it had.
+            cost = Context::cost(u, u, &context);
+        }
+        if (std::isfinite(cost)) {
+            bool known = false;
+            for (Found& f : found) {
+                double distance = 0.0;
+                for (std::size_t k = 0; k < d; ++k)
+                    distance = std::max(distance, std::fabs(f.u[k] - u[k]));
+                if (distance < kSameSolution) {
+                    known = true;
+                    if (cost < f.cost)
+                        f = Found{u, cost};
+                    break;
+                }
+            }
+            if (!known)
+                found.push_back(Found{u, cost});
+        }
+        if (progress && !progress(static_cast<double>(s + 1) / static_cast<double>(u0.size())))
+            break;
+    }
+
+    Result result;
+    std::vector<Solution> all;
+    for (const Found& f : found) {
+        Solution solution;
+        solution.variables = toX(f.u);
+        const Evaluator::Point point = evaluator.evaluate(solution.variables);
+        solution.residual = std::sqrt(evaluator.cost(point));
+        solution.converged = evaluator.withinTolerance(point);
+        solution.values = evaluator.values(solution.variables);
+        for (std::size_t i = 0; i < problem.targets.size(); ++i)
+            solution.targets.emplace_back(problem.targets[i].key, point.achieved[i]);
+        // Central differences, a millionth of each range wide, kept in the box.
+        for (std::size_t i = 0; i < problem.targets.size(); ++i)
+            solution.sensitivity.push_back({problem.targets[i].key, {}});
+        for (std::size_t k = 0; k < d; ++k) {
+            const double h = 1e-6 * span[k];
+            std::vector<double> up = solution.variables;
+            std::vector<double> down = solution.variables;
+            up[k] = std::min(up[k] + h, lo[k] + span[k]);
+            down[k] = std::max(down[k] - h, lo[k]);
+            const Evaluator::Point a = evaluator.evaluate(up);
+            const Evaluator::Point b = evaluator.evaluate(down);
+            for (std::size_t i = 0; i < problem.targets.size(); ++i) {
+                const double slope = (a.achieved[i] - b.achieved[i]) / (up[k] - down[k]);
+                for (const std::string& key : evaluator.variableKeys(k))
+                    solution.sensitivity[i].second.emplace_back(key, slope);
+            }
+        }
+        all.push_back(std::move(solution));
+    }
+    std::sort(all.begin(), all.end(),
+              [](const Solution& a, const Solution& b) { return a.residual < b.residual; });
+    for (Solution& s : all)
+        if (s.converged)
+            result.solutions.push_back(s);
+    result.converged = !result.solutions.empty();
+    if (!result.converged && !all.empty())
+        result.solutions.push_back(all.front());
+    return result;
+}
+
+DesignCommand Solver::command(const Setup& setup, const Solution& solution)
+{
+    DesignCommand::Batch batch{"Apply Solution", {}};
+    for (const auto& value : solution.values)
+        if (const std::optional<ParameterRef> ref = ParameterRef::resolve(setup, value.first))
+            batch.commands.push_back(DesignCommand::SetParameter{ref->element, ref->parameter, value.second});
+    return batch;
+}
+
+nlohmann::ordered_json Solver::toJson(const Result& result)
+{
+    using Json = nlohmann::ordered_json;
+    Json doc = Json::object();
+    doc["converged"] = result.converged;
+    Json solutions = Json::array();
+    for (const Solution& s : result.solutions) {
+        Json j = Json::object();
+        j["values"] = Json::object();
+        for (const auto& v : s.values)
+            j["values"][v.first] = number(v.second);
+        j["residual"] = number(s.residual);
+        j["converged"] = s.converged;
+        j["targets"] = Json::object();
+        for (const auto& t : s.targets)
+            j["targets"][t.first] = number(t.second);
+        j["sensitivity"] = Json::object();
+        for (const auto& t : s.sensitivity) {
+            Json row = Json::object();
+            for (const auto& v : t.second)
+                row[v.first] = number(v.second);
+            j["sensitivity"][t.first] = std::move(row);
+        }
+        solutions.push_back(std::move(j));
+    }
+    doc["solutions"] = std::move(solutions);
+    return doc;
+}
