@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <exception>
 #include <locale>
@@ -23,6 +24,7 @@
 #include "lib/replacefile.h"
 #include "lib/setup.h"
 #include "lib/setupfile.h"
+#include "lib/solver/solver.h"
 #include "lib/stabilitygrid.h"
 #include "lib/sweep.h"
 
@@ -70,6 +72,15 @@ struct SweepOptions {
     std::string from, to;
     int steps = 0;
     bool json = false;
+};
+
+struct SolveOptions {
+    DesignOptions design;
+    std::vector<std::string> vary, move, targets, constraints;
+    std::uint64_t seed = 0;
+    bool json = false;
+    std::string out;
+    std::string apply;
 };
 
 // A number as the window reads a typed field: the whole text, with a point
@@ -557,6 +568,86 @@ void addDesignOptions(CLI::App& command, DesignOptions& o)
         ->check(CLI::IsMember({"linear", "ring", "open"}));
 }
 
+// The solutions as a table: per solution its values, the targets as
+// achieved and the residual; the sensitivities follow.
+std::string solutionsTable(const Solver::Result& result)
+{
+    std::string text = result.converged ? "Solutions: " + std::to_string(result.solutions.size()) + "\n"
+                                        : "No solution within the tolerances; the best compromise:\n";
+    int n = 0;
+    for (const Solver::Solution& s : result.solutions) {
+        text += "\nSolution " + std::to_string(++n) + (s.converged ? "" : " (not converged)")
+                + ", residual " + numbertext::formatShortest(s.residual) + "\n";
+        std::vector<std::vector<std::string>> rows = {{"Parameter", "Value"}};
+        for (const auto& v : s.values)
+            rows.push_back({v.first, numbertext::formatShortest(v.second)});
+        text += alignedTable(rows, "lr");
+        rows = {{"Target", "Achieved"}};
+        for (const auto& t : s.targets)
+            rows.push_back({t.first, readable(t.second)});
+        text += alignedTable(rows, "lr");
+        rows = {{"Sensitivity", "Variable", "d(target)/d(variable)"}};
+        for (const auto& t : s.sensitivity)
+            for (const auto& v : t.second)
+                rows.push_back({t.first, v.first, readable(v.second)});
+        text += alignedTable(rows, "llr");
+    }
+    return text;
+}
+
+std::optional<Failure> solve(const SolveOptions& o, std::ostream& out)
+{
+    Setup setup;
+    if (std::optional<Failure> f = loadDesign(o.design, setup))
+        return f;
+    SolveProblem problem;
+    problem.seed = o.seed;
+    std::string why;
+    for (const std::string& v : o.vary) {
+        const std::optional<SolveProblem::Variable> variable = SolveProblem::parseVariable(setup, v, &why);
+        if (!variable)
+            return Failure{CliCommands::refused, "--vary: " + why};
+        problem.variables.push_back(*variable);
+    }
+    for (const std::string& m : o.move) {
+        const std::optional<SolveProblem::Variable> variable = SolveProblem::parseMove(setup, m, &why);
+        if (!variable)
+            return Failure{CliCommands::refused, "--move: " + why};
+        problem.variables.push_back(*variable);
+    }
+    for (const std::string& t : o.targets) {
+        const std::optional<SolveProblem::Target> target = SolveProblem::parseTarget(setup, t, &why);
+        if (!target)
+            return Failure{CliCommands::refused, "--target: " + why};
+        problem.targets.push_back(*target);
+    }
+    for (const std::string& c : o.constraints) {
+        const std::string prefix = "margin=";
+        double margin = 0.0;
+        if (c.rfind(prefix, 0) != 0 || !numbertext::parseWholeNumber(c.substr(prefix.size()), margin)
+            || !(margin >= 0.0) || !(margin < 1.0))
+            return Failure{CliCommands::refused,
+                           "--constraint: " + quoted(c) + " is not margin=M with 0 <= M < 1"};
+        problem.margin = margin;
+    }
+    const std::optional<Solver::Result> result = Solver::solve(setup, problem, {}, &why);
+    if (!result)
+        return Failure{CliCommands::refused, why};
+    if (!o.apply.empty()) {
+        if (result->solutions.empty())
+            return Failure{CliCommands::refused, "--apply: there is no solution to apply"};
+        DesignDocument document(setup);
+        if (!document.apply(Solver::command(setup, result->solutions.front()), &why))
+            return Failure{CliCommands::refused, "--apply: " + why};
+        std::string reason;
+        if (!SetupFile::save(document.setup(), o.apply, &reason))
+            return Failure{CliCommands::refused, "cannot write " + o.apply + ": " + reason};
+    }
+    if (o.json)
+        return emit(Solver::toJson(*result).dump(2) + "\n", o.out, out);
+    return emit(solutionsTable(*result), o.out, out);
+}
+
 // "N" or "NXxNY" with decimal digits; the counts are checked by the map.
 std::string checkSize(const std::string& text)
 {
@@ -636,6 +727,36 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
         ->check(CLI::Range(1, 10000000));
     sweepCommand->add_flag("--json", sweepOptions.json, "one JSON document instead of the table");
 
+    SolveOptions solveOptions;
+    CLI::App* solveCommand = app.add_subcommand(
+        "solve", "the parameter values that give the beam you want: every distinct solution within the "
+                 "bounds, with the targets as achieved and their sensitivities");
+    addDesignOptions(*solveCommand, solveOptions.design);
+    solveCommand->add_option("--vary", solveOptions.vary,
+                             "a parameter and its bounds; a tie lists several parameters that move "
+                             "together, \"M1:ROC,M2:ROC=55..1000\" (repeatable)")
+        ->type_name("ELEMENT:PARAM[,ELEMENT:PARAM]=LO..HI");
+    solveCommand->add_option("--move", solveOptions.move,
+                             "a thin element's position along the path, mm, between two propagations "
+                             "whose sum stays (repeatable)")
+        ->type_name("ELEMENT=LO..HI");
+    solveCommand->add_option("--target", solveOptions.targets,
+                             "what the beam must do: w, wx, wy, waist, waist_x, waist_y or round at an "
+                             "element (mm), or length (mm), gouy_x, gouy_y (deg) of the design, with an "
+                             "optional +-TOLERANCE and @WEIGHT (repeatable)")
+        ->type_name("[ELEMENT:]QUANTITY=VALUE[+-TOL][@W]")
+        ->required();
+    solveCommand->add_option("--constraint", solveOptions.constraints,
+                             "margin=M: both planes stable with |(A+D)/2| <= 1 - M")
+        ->type_name("margin=M");
+    solveCommand->add_option("--seed", solveOptions.seed, "seed of the search (default 0): the same seed, "
+                                                          "the same answer");
+    solveCommand->add_flag("--json", solveOptions.json, "one JSON document instead of the table");
+    solveCommand->add_option("-o,--output", solveOptions.out, "write to this file instead of standard output")
+        ->type_name("OUT");
+    solveCommand->add_option("--apply", solveOptions.apply, "write the design with the best solution applied")
+        ->type_name("OUT.quon");
+
     auto usageError = [&](const std::string& message) {
         err << "quon-cli: " << message << "\n" << app.help();
         return static_cast<int>(usage);
@@ -660,6 +781,8 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
             failure = beam(beamOptions, out);
         else if (mapCommand->parsed())
             failure = map(mapOptions, out);
+        else if (solveCommand->parsed())
+            failure = solve(solveOptions, out);
         else
             failure = sweep(sweepOptions, out);
     } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 //                 or a portable graymap
 //   sweep FILE    half traces, stability and beam radii over the values of
 //                 one parameter
+//   solve FILE    the parameter values that give the beam asked for (Solver)
 //
 // Every command takes the design's overrides (--set ELEMENT:PARAM=VALUE,
 // --wavelength, --configuration). Exit codes: 0 when the command did its

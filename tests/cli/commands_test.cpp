@@ -9,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <locale>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -29,6 +31,7 @@
 #include "lib/propagation.h"
 #include "lib/setup.h"
 #include "lib/setupfile.h"
+#include "lib/solver/solver.h"
 #include "lib/stability.h"
 #include "lib/sweep.h"
 #include "tests/testsupport.h"
@@ -447,6 +450,41 @@ TEST_F(QuonCli, OverridesAreTheDocumentsCommands)
     EXPECT_EQ(Json::parse(run.out), coreReport(document.setup()));
 }
 
+// The solver's answer is the core's, and --apply writes the design with the
+// best solution in it. Half-symmetric, R = 250: w0^2 = (lambda/pi)
+// sqrt(L (R - L)) has two lengths for one radius on the flat mirror.
+TEST_F(QuonCli, SolveIsTheCoresSolver)
+{
+    const Design s = planoConcave(100, 250);
+    const std::string file = save(s, "plano.quon");
+    const std::string applied = path("applied.quon");
+    const double w = std::sqrt(1.064e-3 / M_PI * std::sqrt(60.0 * 190.0));  // L = 60 or 190
+    std::ostringstream target;
+    target.imbue(std::locale::classic());
+    target.precision(17);
+    target << "HR:w=" << w << "+-1e-9";
+    const Outcome run = cli({"solve", file, "--vary", "Gap:d=1..249", "--target", target.str(), "--json",
+                             "--apply", applied});
+    ASSERT_EQ(run.code, 0) << run.err;
+    SolveProblem problem;
+    problem.variables.push_back(*SolveProblem::parseVariable(s, "Gap:d=1..249"));
+    problem.targets.push_back(*SolveProblem::parseTarget(s, target.str()));
+    const std::optional<Solver::Result> core = Solver::solve(s, problem);
+    ASSERT_TRUE(core);
+    const Json doc = Json::parse(run.out);
+    EXPECT_EQ(doc, Solver::toJson(*core));
+    EXPECT_TRUE(doc["converged"].get<bool>());
+    ASSERT_EQ(doc["solutions"].size(), 2u);
+    double lengths[2] = {doc["solutions"][0]["values"]["Gap:d"].get<double>(),
+                         doc["solutions"][1]["values"]["Gap:d"].get<double>()};
+    std::sort(lengths, lengths + 2);
+    EXPECT_NEAR(lengths[0], 60.0, 1e-5);
+    EXPECT_NEAR(lengths[1], 190.0, 1e-5);
+    const Design written = read(applied);
+    EXPECT_EQ(written.elements[1].parameters[0].value, doc["solutions"][0]["values"]["Gap:d"].get<double>());
+    EXPECT_EQ(written.elements[2].parameters[0].value, 250.0);
+}
+
 TEST_F(QuonCli, ErrorsExitWithTheirCodeAndOneLine)
 {
     const std::string good = save(planoConcave(100, 250), "good.quon");
@@ -484,6 +522,13 @@ TEST_F(QuonCli, ErrorsExitWithTheirCodeAndOneLine)
         {{"beam", good, "--step", "0", "-o", existing}, 1, "--step"},
         {{"beam", good, "--configuration", "open"}, 1, "initial beam"},
         {{"sweep", good, "--param", "Gap", "--from", "0", "--to", "1", "--steps", "3"}, 1, "ELEMENT:PARAM"},
+        {{"solve", good, "--vary", "Gap:d=5..1", "--target", "HR:w=0.2"}, 1, "--vary: the range"},
+        {{"solve", good, "--move", "Gap=1..5", "--target", "HR:w=0.2"}, 1, "--move:"},
+        {{"solve", good, "--vary", "Gap:d=1..199", "--target", "HR:size=1"}, 1, "--target: 'size' is no quantity"},
+        {{"solve", good, "--vary", "Gap:d=1..199", "--target", "HR:w=0.2", "--constraint", "margin=2"}, 1, "--constraint"},
+        {{"solve", good, "--target", "HR:w=0.2"}, 1, "nothing to vary"},
+        {{"solve", good, "--vary", "Gap:d=1..199", "--target", "HR:w=0.2", "--apply", path("no/such/x.quon")}, 1, "cannot write"},
+        {{"solve", good, "--vary", "Gap:d=1..199"}, 2, "--target is required"},
         {{"sweep", good, "--param", "Gap:d", "--from", "inf", "--to", "1", "--steps", "3"}, 1, "--from"},
         {{}, 2, "subcommand"},
         {{"draw", good}, 2, "subcommand"},
