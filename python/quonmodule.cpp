@@ -11,6 +11,7 @@
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,7 @@
 #include "lib/numbertext.h"
 #include "lib/propagation.h"
 #include "lib/setupfile.h"
+#include "lib/solver/solver.h"
 #include "lib/stability.h"
 #include "lib/stabilitygrid.h"
 #include "lib/sweep.h"
@@ -340,6 +342,91 @@ py::array stabilityMap(const PythonSetup& self, const std::string& x, const std:
     return adoptMarks(std::move(grid->stable), {grid->ny, grid->nx});
 }
 
+// A (LO, HI) pair as the text "LO..HI" the core reads, to the last bit.
+std::string range(py::handle bounds, const std::string& what)
+{
+    if (!py::isinstance<py::sequence>(bounds) || py::isinstance<py::str>(bounds))
+        throw py::value_error(what + " needs (low, high)");
+    const py::sequence pair = py::reinterpret_borrow<py::sequence>(bounds);
+    if (pair.size() != 2)
+        throw py::value_error(what + " needs (low, high)");
+    return numbertext::formatShortest(number(pair[0], what)) + ".."
+           + numbertext::formatShortest(number(pair[1], what));
+}
+
+py::list solve(const PythonSetup& self, py::dict vary, py::dict targets, py::object constraints, py::object move,
+               py::handle seed)
+{
+    const Setup setup = self.setup;
+    SolveProblem problem;
+    std::string why;
+    const long long seedValue = wholeNumber(seed, "seed");
+    if (seedValue < 0)
+        throw py::value_error("seed must not be negative");
+    problem.seed = static_cast<std::uint64_t>(seedValue);
+    for (const auto& item : vary) {
+        const std::string key = py::str(item.first).cast<std::string>();
+        const auto v = SolveProblem::parseVariable(setup, key + "=" + range(item.second, key), &why);
+        if (!v)
+            throw py::value_error(why);
+        problem.variables.push_back(*v);
+    }
+    if (!move.is_none())
+        for (const auto& item : move.cast<py::dict>()) {
+            const std::string key = py::str(item.first).cast<std::string>();
+            const auto v = SolveProblem::parseMove(setup, key + "=" + range(item.second, key), &why);
+            if (!v)
+                throw py::value_error(why);
+            problem.variables.push_back(*v);
+        }
+    for (const auto& item : targets) {
+        const std::string key = py::str(item.first).cast<std::string>();
+        // VALUE, (VALUE, TOLERANCE) or {"value":, "tolerance":, "weight":}.
+        std::string text = key + "=";
+        if (py::isinstance<py::dict>(item.second)) {
+            const py::dict t = py::reinterpret_borrow<py::dict>(item.second);
+            if (!t.contains("value"))
+                throw py::value_error("target '" + key + "' needs a value");
+            text += numbertext::formatShortest(number(t["value"], key));
+            if (t.contains("tolerance"))
+                text += "+-" + numbertext::formatShortest(number(t["tolerance"], key));
+            if (t.contains("weight"))
+                text += "@" + numbertext::formatShortest(number(t["weight"], key));
+        } else if (py::isinstance<py::sequence>(item.second) && !py::isinstance<py::str>(item.second)) {
+            const py::sequence pair = py::reinterpret_borrow<py::sequence>(item.second);
+            if (pair.size() != 2)
+                throw py::value_error("target '" + key + "' needs a value or (value, tolerance)");
+            text += numbertext::formatShortest(number(pair[0], key)) + "+-"
+                    + numbertext::formatShortest(number(pair[1], key));
+        } else {
+            text += numbertext::formatShortest(number(item.second, key));
+        }
+        const auto t = SolveProblem::parseTarget(setup, text, &why);
+        if (!t)
+            throw py::value_error(why);
+        problem.targets.push_back(*t);
+    }
+    if (!constraints.is_none())
+        for (const auto& item : constraints.cast<py::dict>()) {
+            const std::string key = py::str(item.first).cast<std::string>();
+            if (key != "margin")
+                throw py::value_error("the only constraint is 'margin', not '" + key + "'");
+            const double margin = number(item.second, "margin");
+            if (!(margin >= 0.0) || !(margin < 1.0))
+                throw py::value_error("margin must be at least 0 and below 1");
+            problem.margin = margin;
+        }
+    std::optional<Solver::Result> result;
+    {
+        py::gil_scoped_release released;
+        std::lock_guard<std::mutex> lock(PythonSetup::wavelengthLock());
+        result = Solver::solve(setup, problem, {}, &why);
+    }
+    if (!result)
+        throw py::value_error(why);
+    return JsonToPython::convert(Solver::toJson(*result)["solutions"]).cast<py::list>();
+}
+
 py::dict sweep(const PythonSetup& self, const std::string& parameter,
                py::array_t<double, py::array::c_style | py::array::forcecast> values,
                py::handle threads)
@@ -581,6 +668,26 @@ PYBIND11_MODULE(quon, m)
              py::arg("threads") = py::none(),
              "The stability map over two parameters ('ELEMENT:PARAM'): a bool array of shape (ny, nx), "
              "row 0 at the lower end of y; the widths are full widths centred on the current values.")
+        .def("solve", &solve, py::arg("vary"), py::arg("targets"), py::arg("constraints") = py::none(),
+             py::arg("move") = py::none(), py::arg("seed") = 0,
+             "The parameter values that give the beam you want. vary: {'ELEMENT:PARAM': (lo, hi)}, "
+             "a tie as 'M1:ROC,M2:ROC'; move: {'ELEMENT': (lo, hi)}, a thin element's position (mm) "
+             "between two propagations; targets: {'ELEMENT:QUANTITY' or 'length'/'gouy_x'/'gouy_y': "
+             "value, (value, tolerance) or {'value', 'tolerance', 'weight'}} with radii in mm and "
+             "phases in degrees; constraints: {'margin': M}. Returns every distinct solution, best "
+             "first, as dicts with values, residual, converged, targets and sensitivity (the keys of "
+             "`quon-cli solve --json`); without a solution the best compromise, not converged.")
+        .def("apply", [](PythonSetup& s, py::dict solution) {
+            if (!solution.contains("values"))
+                throw py::value_error("a solution has 'values'");
+            DesignCommand::Batch batch{"Apply Solution", {}};
+            for (const auto& item : py::reinterpret_borrow<py::dict>(solution["values"])) {
+                const std::string key = py::str(item.first).cast<std::string>();
+                const ParameterRef ref = s.resolve(key);
+                batch.commands.push_back(DesignCommand::SetParameter{ref.element, ref.parameter, number(item.second, key)});
+            }
+            s.apply(batch);
+        }, py::arg("solution"), "Sets a solution's values, one step that undo() takes back.")
         .def("sweep", &sweep, py::arg("parameter"), py::arg("values"), py::arg("threads") = py::none(),
              "One parameter ('ELEMENT:PARAM') over many values: dict of NumPy arrays value, half_trace_x, "
              "half_trace_y, stable_x, stable_y, w_x_mm, w_y_mm.")

@@ -25,3 +25,13 @@ def test_fold_angle_example(tmp_path, matplotlib):
         assert plot.stat().st_size > 0
     else:
         assert "matplotlib is not installed" in out.stdout and not plot.exists()
+
+
+def test_solver_example(tmp_path):
+    script = SCRIPT.parent / "solve_z_cavity.py"
+    design = tmp_path / "solved.quon"
+    out = subprocess.run([sys.executable, str(script), str(design)], capture_output=True, text=True,
+                         env=os.environ)
+    assert out.returncode == 0, out.stderr
+    assert "round on OC: found" in out.stdout
+    assert "applied: Long arm d =" in out.stdout and design.stat().st_size > 0

@@ -256,3 +256,27 @@ def test_a_waist_on_a_flat_mirror_is_plane_and_reported_there():
     waist = r["elements"][0]["waists"]["x"]
     assert waist["z_mm"] == 0.0 and waist["w_mm"] == pytest.approx(0.184033, abs=5e-7)
     assert r["elements"][1]["waists"]["x"] is None
+
+
+def test_solve_finds_both_lengths_of_a_half_symmetric_cavity_and_applies_one():
+    # w0^2 = (lambda / pi) sqrt(L (R - L)): two lengths for one radius on the
+    # flat mirror, L = 50 and L = 150 for R = 200 (Kogelnik and Li).
+    s = half_symmetric(d=100.0, roc=200.0)
+    w = math.sqrt(1.064e-3 / PI * math.sqrt(50.0 * 150.0))
+    solutions = s.solve(vary={"Propagation1:d": (1, 199)},
+                        targets={"Flat End Mirror1:w": (w, 1e-9)}, seed=0)
+    assert sorted(round(x["values"]["Propagation1:d"], 6) for x in solutions) == [50.0, 150.0]
+    best = solutions[0]
+    assert best["converged"] and set(best) == {"values", "residual", "converged", "targets", "sensitivity"}
+    assert best["targets"]["Flat End Mirror1:w"] == pytest.approx(w, abs=1e-9)
+    s.apply(best)
+    assert s["Propagation1"]["d"] == best["values"]["Propagation1:d"]
+    assert s.undo() and s["Propagation1"]["d"] == 100.0
+    # Margins, ties and moves have their own tests in the core; errors here.
+    with pytest.raises(ValueError, match="no element named"):
+        s.solve(vary={"Nope:d": (1, 2)}, targets={"Flat End Mirror1:w": 0.2})
+    with pytest.raises(ValueError, match="low, high"):
+        s.solve(vary={"Propagation1:d": 5}, targets={"Flat End Mirror1:w": 0.2})
+    with pytest.raises(ValueError, match="margin"):
+        s.solve(vary={"Propagation1:d": (1, 199)}, targets={"Flat End Mirror1:w": 0.2},
+                constraints={"margin": 1.5})
