@@ -1,7 +1,7 @@
 """Design by targets: the solver finds the fold angle that makes the mode of
-the Z cavity round on its output coupler, then the length of the long arm
-that gives a chosen spot on the output coupler, with margin to the edge of
-stability.
+the Z cavity round on its output coupler, then the fold angle and the length
+of the long arm together that give a round beam of a chosen size there, with
+margin to the edge of stability.
 
     PYTHONPATH=build/python python3 examples/python/solve_z_cavity.py [OUT.quon]
 
@@ -40,11 +40,13 @@ def main():
     show(best)
     s.apply(best)
 
-    # 2. The long arm for a 0.45 mm spot on OC, keeping both planes at least
-    #    5 % inside the edge of stability. Several lengths may do.
-    spot = s.solve(vary={"Long arm:d": (300, 700)}, targets={"OC:w": (0.45, 1e-6)},
+    # 2. A round beam of 0.5 mm on OC: the fold angles and the long arm
+    #    together, keeping both planes at least 5 % inside the edge of
+    #    stability.
+    spot = s.solve(vary={"Fold 1:thetax,Fold 2:thetax": (0.05, 0.3), "Long arm:d": (300, 700)},
+                   targets={"OC:round": (0.0, 1e-7), "OC:wx": (0.5, 1e-6)},
                    constraints={"margin": 0.05}, seed=0)
-    print("%d length(s) give 0.45 mm on OC" % sum(x["converged"] for x in spot))
+    print("%d solution(s) give a round 0.5 mm beam on OC" % sum(x["converged"] for x in spot))
     for solution in spot:
         show(solution)
     s.apply(spot[0])
