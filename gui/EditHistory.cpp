@@ -194,6 +194,16 @@ void EditHistory::redo()
     updateMenu();
 }
 
+void EditHistory::preview(const Setup& design)
+{
+    if (!idle())
+        return;
+    commitTyping();
+    History::Entry entry = capture();
+    entry.setup = design;
+    show(std::move(entry));
+}
+
 void EditHistory::show(History::Entry entry)
 {
     restoring = true;

@@ -67,6 +67,10 @@ public:
 
     void undo();
     void redo();
+    // Shows `design` without making it a step (the solver's solutions as
+    // the user looks through them); the next step or undo starts from the
+    // design before the preview.
+    void preview(const Setup& design);
 
     bool typingOpen() const { return pending; }
 

@@ -70,6 +70,7 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
     EVT_MENU(MainWindow::viewCurrentValuesId, MainWindow::markCurrentValues)
     EVT_MENU(MainWindow::viewElementPositionsId, MainWindow::showElementPositions)
     EVT_MENU(MainWindow::beamAtElementsId, MainWindow::beamAtElements)
+    EVT_MENU(MainWindow::solveId, MainWindow::solve)
     EVT_MENU(MainWindow::copyPlotId, MainWindow::copyPlot)
     EVT_MENU(MainWindow::undoId, MainWindow::undo)
     EVT_MENU(MainWindow::redoId, MainWindow::redo)
@@ -124,6 +125,9 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     viewMenu->AppendCheckItem(viewElementPositionsId, "Show Element Positions");
     viewMenu->Append(beamAtElementsId, "Beam at Elements ...");
     frame_1_menubar->Append(viewMenu, "View");
+    wxMenu* toolsMenu = new wxMenu();
+    toolsMenu->Append(solveId, "Solve ...");
+    frame_1_menubar->Append(toolsMenu, "Tools");
     wxMenu* helpMenu = new wxMenu();
     helpMenu->Append(530, "Manual ...", wxEmptyString, wxITEM_NORMAL);
     helpMenu->Append(531, "What is this ...", wxEmptyString, wxITEM_NORMAL);
@@ -608,6 +612,18 @@ void MainWindow::showElementPositions(wxCommandEvent& event)
 void MainWindow::beamAtElements(wxCommandEvent& /*event*/)
 {
     BeamTableWindow::open(this, beamTableWindow, beamPlotView->analysis());
+}
+
+void MainWindow::solve(wxCommandEvent& /*event*/)
+{
+    SolveWindow::Calls calls;
+    calls.design = [this] { return document->snapshot(); };
+    calls.preview = [this](const Setup& design) { editHistory->preview(design); };
+    calls.apply = [this](const Setup& design) {
+        const EditHistory::Step step(*editHistory, "Apply Solution");
+        document->apply(design, nullptr);
+    };
+    SolveWindow::open(this, solveWindow, std::move(calls));
 }
 
 void MainWindow::copyPlot(wxCommandEvent& /*event*/) { plotExport->copyPlot(); }

@@ -13,6 +13,7 @@
 #include "gui/ViewOptions.h"
 #include "lib/preferences.h"
 #include "gui/BeamTableWindow.h"
+#include "gui/SolveWindow.h"
 
 #include <memory>
 #include <vector>
@@ -114,6 +115,7 @@ private:
     // Cursor readout, element table and picture export of the results.
     std::unique_ptr<PlotExport> plotExport;
     wxWeakRef<BeamTableWindow> beamTableWindow;
+    wxWeakRef<SolveWindow> solveWindow;
     void beamPlotHover(wxMouseEvent& event);
     void beamPlotLeft(wxMouseEvent& event);
 
@@ -245,9 +247,11 @@ public:
     // the beam plot on the clipboard.
     static constexpr int viewElementPositionsId = 620;
     static constexpr int beamAtElementsId = 621;
+    static constexpr int solveId = 630;
     static constexpr int copyPlotId = 622;
     virtual void showElementPositions(wxCommandEvent& event);
     virtual void beamAtElements(wxCommandEvent& event);
+    virtual void solve(wxCommandEvent& event);
     virtual void copyPlot(wxCommandEvent& event);
 
     // Undo and redo of every change to the design.
