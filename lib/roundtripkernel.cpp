@@ -34,8 +34,12 @@ struct Job {
     std::size_t factors;
     const double* lead;  // A, B, C, D, each maxStep times over
     std::size_t first, count;
-    double *A, *B, *C, *D;  // B, C, D unused when traceOnly
-    bool traceOnly;         // A receives (A + D + 2) / 4, as isStable forms it
+    double *A, *B, *C, *D;  // the coefficients, when marks is null
+    // Otherwise GaussMatrix::isStable of each round trip goes here, and
+    // only where gate (when given) is nonzero; a step of variants whose
+    // gates are all zero is not formed.
+    unsigned char* marks;
+    const unsigned char* gate;
 };
 
 // The vector code for lanes of type V, two chains of lanes side by side.
@@ -50,6 +54,17 @@ inline __attribute__((always_inline)) void formBlocks(const Job& job)
     static_assert(step <= maxStep, "the tables are padded for maxStep variants");
     const std::size_t end = job.first + job.count;
     for (std::size_t v = job.first; v < end; v += step) {
+        const std::size_t n = std::min(step, end - v);
+        const std::size_t at = v - job.first;
+        if (job.gate) {
+            unsigned char open = 0;
+            for (std::size_t i = 0; i < n; ++i)
+                open |= job.gate[at + i];
+            if (!open) {
+                std::memset(job.marks + at, 0, n);
+                continue;
+            }
+        }
         V a0, b0, c0, d0;
         std::memcpy(&a0, job.lead, sizeof(V));
         std::memcpy(&b0, job.lead + maxStep, sizeof(V));
@@ -60,42 +75,50 @@ inline __attribute__((always_inline)) void formBlocks(const Job& job)
             const RoundTripKernel::Factor& f = job.factor[k];
             const double* p = job.data + f.offset + (v & f.mask);
             const std::size_t s = f.stride;
-            V mA0, mB0, mC0, mD0, mA1, mB1, mC1, mD1;
-            std::memcpy(&mA0, p, sizeof(V));
-            std::memcpy(&mB0, p + s, sizeof(V));
-            std::memcpy(&mC0, p + 2 * s, sizeof(V));
-            std::memcpy(&mD0, p + 3 * s, sizeof(V));
-            std::memcpy(&mA1, p + W, sizeof(V));
-            std::memcpy(&mB1, p + s + W, sizeof(V));
-            std::memcpy(&mC1, p + 2 * s + W, sizeof(V));
-            std::memcpy(&mD1, p + 3 * s + W, sizeof(V));
-            // GaussMatrix::operator*, operand for operand.
-            const V na0 = a0 * mA0 + b0 * mC0;
-            const V nb0 = a0 * mB0 + b0 * mD0;
-            const V nc0 = c0 * mA0 + d0 * mC0;
-            const V nd0 = c0 * mB0 + d0 * mD0;
-            const V na1 = a1 * mA1 + b1 * mC1;
-            const V nb1 = a1 * mB1 + b1 * mD1;
-            const V nc1 = c1 * mA1 + d1 * mC1;
-            const V nd1 = c1 * mB1 + d1 * mD1;
+            // GaussMatrix::operator*, operand for operand; one chain after
+            // the other in the source, so that the factor's coefficients of
+            // one chain are dead before the other's are loaded.
+            V mA, mB, mC, mD;
+            std::memcpy(&mA, p, sizeof(V));
+            std::memcpy(&mB, p + s, sizeof(V));
+            std::memcpy(&mC, p + 2 * s, sizeof(V));
+            std::memcpy(&mD, p + 3 * s, sizeof(V));
+            const V na0 = a0 * mA + b0 * mC;
+            const V nb0 = a0 * mB + b0 * mD;
+            const V nc0 = c0 * mA + d0 * mC;
+            const V nd0 = c0 * mB + d0 * mD;
             a0 = na0;
             b0 = nb0;
             c0 = nc0;
             d0 = nd0;
+            std::memcpy(&mA, p + W, sizeof(V));
+            std::memcpy(&mB, p + s + W, sizeof(V));
+            std::memcpy(&mC, p + 2 * s + W, sizeof(V));
+            std::memcpy(&mD, p + 3 * s + W, sizeof(V));
+            const V na1 = a1 * mA + b1 * mC;
+            const V nb1 = a1 * mB + b1 * mD;
+            const V nc1 = c1 * mA + d1 * mC;
+            const V nd1 = c1 * mB + d1 * mD;
             a1 = na1;
             b1 = nb1;
             c1 = nc1;
             d1 = nd1;
         }
-        const std::size_t n = std::min(step, end - v);
-        const std::size_t at = v - job.first;
-        if (job.traceOnly) {
-            double x[step];
+        if (job.marks) {
+            // GaussMatrix::isStable, lane by lane: 0 <= (A + D + 2) / 4 <= 1.
             const V x0 = (a0 + d0 + 2.0) / 4.0;
             const V x1 = (a1 + d1 + 2.0) / 4.0;
-            std::memcpy(x, &x0, sizeof(V));
-            std::memcpy(x + W, &x1, sizeof(V));
-            std::memcpy(job.A + at, x, n * sizeof(double));
+            const auto s0 = (x0 >= 0.0) & (x0 <= 1.0);  // all bits of a lane, or none
+            const auto s1 = (x1 >= 0.0) & (x1 <= 1.0);
+            unsigned char mark[step];
+            for (std::size_t i = 0; i < W; ++i) {
+                mark[i] = static_cast<unsigned char>(s0[i] & 1);
+                mark[i + W] = static_cast<unsigned char>(s1[i] & 1);
+            }
+            if (job.gate)
+                for (std::size_t i = 0; i < n; ++i)
+                    mark[i] &= job.gate[at + i];
+            std::memcpy(job.marks + at, mark, n);
             continue;
         }
         double* out[4] = {job.A + at, job.B + at, job.C + at, job.D + at};
@@ -265,13 +288,13 @@ GaussMatrix RoundTripKernel::product(std::size_t v) const
 }
 
 void RoundTripKernel::run(std::size_t first, std::size_t count, double* A, double* B, double* C,
-                          double* D, bool traceOnly) const
+                          double* D, unsigned char* marks, const unsigned char* gate) const
 {
     if (count == 0 || first >= capacity)
         return;
     count = std::min(count, capacity - first);
     const Job job{data.data(), factor.data(), factor.size(), data.data() + leadAt, first, count,
-                  A, B, C, D, traceOnly};
+                  A, B, C, D, marks, gate};
 #if QUON_KERNEL_X86
     if (instructionSet() == avx2) {
         formAvx2(job);
@@ -281,20 +304,14 @@ void RoundTripKernel::run(std::size_t first, std::size_t count, double* A, doubl
     formBaseline(job);
 }
 
-void RoundTripKernel::stable(std::size_t first, std::size_t count, unsigned char* out) const
+void RoundTripKernel::stable(std::size_t first, std::size_t count, unsigned char* out,
+                             const unsigned char* only) const
 {
-    constexpr std::size_t piece = 512;
-    double x[piece];
-    for (std::size_t done = 0; done < count; done += piece) {
-        const std::size_t n = std::min(piece, count - done);
-        run(first + done, n, x, nullptr, nullptr, nullptr, true);
-        for (std::size_t i = 0; i < n; ++i)
-            out[done + i] = x[i] >= 0.0 && x[i] <= 1.0;  // GaussMatrix::isStable
-    }
+    run(first, count, nullptr, nullptr, nullptr, nullptr, out, only);
 }
 
 void RoundTripKernel::matrices(std::size_t first, std::size_t count, double* A, double* B, double* C,
                                double* D) const
 {
-    run(first, count, A, B, C, D, false);
+    run(first, count, A, B, C, D, nullptr, nullptr);
 }

@@ -66,8 +66,11 @@ public:
     // The round trip of variant v, formed alone.
     GaussMatrix product(std::size_t v) const;
     // GaussMatrix::isStable of the round trips of variants first ..
-    // first + count - 1 (within variants()), 1 or 0 each.
-    void stable(std::size_t first, std::size_t count, unsigned char* out) const;
+    // first + count - 1 (within variants()), 1 or 0 each. With 'only', a
+    // variant whose only[i] is 0 is marked 0 and may not be formed at all
+    // (the second plane where the first is unstable); only may be out.
+    void stable(std::size_t first, std::size_t count, unsigned char* out,
+                const unsigned char* only = nullptr) const;
     // Their coefficients.
     void matrices(std::size_t first, std::size_t count, double* A, double* B, double* C,
                   double* D) const;
@@ -97,7 +100,7 @@ public:
 private:
     void write(std::size_t offset, std::size_t stride, std::size_t v, const GaussMatrix& m);
     void run(std::size_t first, std::size_t count, double* A, double* B, double* C, double* D,
-             bool traceOnly) const;
+             unsigned char* marks, const unsigned char* gate) const;
 
     bool isKnown = false;
     Q::beamPlane_ tripPlane;

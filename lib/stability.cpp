@@ -37,7 +37,7 @@ struct Stability::Sweep {
     // The round trips judged, x before y; the y-only elements' matrices
     // are the kernels' per-variant tables, one variant per grid row.
     std::vector<std::unique_ptr<RoundTripKernel>> round;
-    std::vector<unsigned char> marks, second;
+    std::vector<unsigned char> marks;
 
     // False when the evaluation cannot be grouped: a configuration the path
     // does not know, or a swept value that is no parameter of any element
@@ -99,7 +99,6 @@ struct Stability::Sweep {
             }
         }
         marks.resize(count);
-        second.resize(count);
         return true;
     }
 
@@ -126,11 +125,8 @@ struct Stability::Sweep {
         const std::size_t count = static_cast<std::size_t>(rows);
         if (byPoint.empty()) {
             round[0]->stable(0, count, marks.data());
-            if (round.size() > 1 && std::memchr(marks.data(), 1, count) != nullptr) {
-                round[1]->stable(0, count, second.data());
-                for (std::size_t j = 0; j < count; ++j)
-                    marks[j] = marks[j] & second[j];
-            }
+            if (round.size() > 1)
+                round[1]->stable(0, count, marks.data(), marks.data());
             for (std::size_t j = 0; j < count; ++j)
                 if (cells[j] == 0)
                     cells[j] = mark(marks[j] != 0);

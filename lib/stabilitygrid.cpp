@@ -111,7 +111,6 @@ private:
             }
         }
         column.resize(rows);
-        other.resize(rows);
 
         const std::size_t nx = static_cast<std::size_t>(request.nx);
         for (std::size_t i = 0; i < nx; ++i) {
@@ -125,11 +124,8 @@ private:
                 // as the window's map forms it only there (a mark needs
                 // both).
                 round[0]->stable(0, rows, column.data());
-                if (round.size() > 1 && std::memchr(column.data(), 1, rows) != nullptr) {
-                    round[1]->stable(0, rows, other.data());
-                    for (std::size_t j = 0; j < rows; ++j)
-                        column[j] = column[j] & other[j];
-                }
+                if (round.size() > 1)
+                    round[1]->stable(0, rows, column.data(), column.data());
                 for (std::size_t j = 0; j < rows; ++j)
                     cell[j * nx] = column[j];
                 continue;
@@ -152,7 +148,7 @@ private:
     const StabilityGrid::Request& request;
     const std::vector<double>& xValues;
     const std::vector<double>& yValues;
-    std::vector<unsigned char> column, other;  // marks of one column's rows
+    std::vector<unsigned char> column;  // marks of one column's rows
 };
 
 // The grid values as Stability forms them: the lower end, then repeated
