@@ -6,7 +6,6 @@
 #include <cmath>
 #include <memory>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -15,6 +14,7 @@
 #include "lib/roundtrip.h"
 #include "lib/roundtripkernel.h"
 #include "lib/stability.h"
+#include "lib/workerpool.h"
 
 namespace {
 
@@ -233,26 +233,15 @@ std::optional<StabilityGrid::Result> StabilityGrid::compute(const Setup& setup, 
         std::vector<std::unique_ptr<Share>> shares;
         for (unsigned t = 0; t < threads; ++t)
             shares.emplace_back(new Share(*path, request, result.xValues, result.yValues));
-        // Share t reports into done[t]. This thread takes share 0; should no
-        // other thread start, it takes every chunk itself.
+        // Share t reports into done[t]; the pool runs the shares on its
+        // workers and this thread, and returns when every one has ended.
         std::atomic<int> next(0);
         std::unique_ptr<bool[]> done(new bool[shares.size()]());
-        std::vector<std::thread> workers;
-        workers.reserve(shares.size());
-        for (std::size_t t = 1; t < shares.size(); ++t) {
-            try {
-                Share* share = shares[t].get();
-                bool* ok = &done[t];
-                std::vector<unsigned char>* marks = &result.stable;
-                workers.emplace_back([share, ok, marks, &next, chunk] { *ok = share->run(*marks, next, chunk); });
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        done[0] = shares[0]->run(result.stable, next, chunk);
-        for (std::thread& w : workers)
-            w.join();
-        if (std::all_of(done.get(), done.get() + workers.size() + 1, [](bool b) { return b; }))
+        std::vector<unsigned char>& marks = result.stable;
+        WorkerPool::shared().run(static_cast<unsigned>(shares.size()), [&](unsigned t) {
+            done[t] = shares[t]->run(marks, next, chunk);
+        });
+        if (std::all_of(done.get(), done.get() + shares.size(), [](bool b) { return b; }))
             return result;
     } catch (const std::bad_alloc&) {
     }

@@ -12,6 +12,7 @@
 #include "lib/matrixgenerator.h"
 #include "lib/roundtrip.h"
 #include "lib/roundtripkernel.h"
+#include "lib/workerpool.h"
 
 namespace {
 
@@ -197,25 +198,12 @@ std::optional<Sweep::Result> Sweep::run(const Setup& setup, const ParameterRef& 
     std::vector<std::unique_ptr<BeamPath>> copies;
     for (std::size_t t = 1; t < wanted; ++t)
         copies.push_back(std::make_unique<BeamPath>(*path));
-    std::vector<std::thread> workers;
-    std::size_t begin = 0;
-    for (std::size_t t = 0; t < wanted; ++t) {
-        const std::size_t end = std::min(count, (batches * (t + 1) / wanted) * kBatch);
+    std::vector<std::size_t> ends(wanted);
+    for (std::size_t t = 0; t < wanted; ++t)
+        ends[t] = std::min(count, (batches * (t + 1) / wanted) * kBatch);
+    WorkerPool::shared().run(static_cast<unsigned>(wanted), [&](unsigned t) {
         BeamPath& own = t == 0 ? *path : *copies[t - 1];
-        bool started = false;
-        if (t + 1 < wanted) {
-            // A system out of threads runs the share here instead.
-            try {
-                workers.emplace_back([&job, &own, begin, end] { evaluate(job, own, begin, end); });
-                started = true;
-            } catch (...) {
-            }
-        }
-        if (!started)
-            evaluate(job, own, begin, end);
-        begin = end;
-    }
-    for (std::thread& w : workers)
-        w.join();
+        evaluate(job, own, t == 0 ? 0 : ends[t - 1], ends[t]);
+    });
     return result;
 }
