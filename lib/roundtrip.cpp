@@ -27,7 +27,7 @@ GaussMatrix RoundTrip::reversed(const GaussMatrix& m)
 {
     // Symmetric elements keep their own bits, so that every design without
     // interfaces or numerical elements keeps the results it always had.
-    if (m.A == m.D && m.indexRatio == 1.0)
+    if (symmetric(m))
         return m;
     // Each coefficient divided by the determinant (rather than multiplied
     // by its inverse): a flat interface then turns back into exactly 1 in A.

@@ -51,10 +51,15 @@ public:
     // inverse index ratio. Distance kept. A zero determinant gives IEEE
     // infinities and not-a-number values.
     static GaussMatrix reversed(const GaussMatrix& forward);
-    // The k-th factor, given the forward matrix of its element.
+    // Whether an element of this matrix is its own reverse.
+    static bool symmetric(const GaussMatrix& m) { return m.A == m.D && m.indexRatio == 1.0; }
+    // The k-th factor, given the forward matrix of its element (inline: the
+    // system matrix asks for every factor, and nearly all are symmetric).
     GaussMatrix factor(int k, const GaussMatrix& forward) const
     {
-        return backwards(k) ? reversed(forward) : forward;
+        if (backwards(k) && !symmetric(forward))
+            return reversed(forward);
+        return forward;
     }
 
 private:

@@ -216,9 +216,9 @@ RoundTripKernel::RoundTripKernel(const BeamPath& path, Q::beamPlane_ plane,
             break;
         lead = lead * trip.factor(f, forward[k]);
     }
-    // The tables: the lead, then one per element and direction that the
-    // factors after the lead use.
-    std::size_t size = 4 * maxStep;
+    // The tables: one per element and direction that the factors after the
+    // lead use.
+    std::size_t size = 0;
     std::vector<std::pair<int, bool>> used;  // factor index, whether backwards
     for (; f < trip.factors(); ++f) {
         const std::size_t k = static_cast<std::size_t>(trip.element(f));
@@ -232,8 +232,6 @@ RoundTripKernel::RoundTripKernel(const BeamPath& path, Q::beamPlane_ plane,
         used.emplace_back(f, trip.backwards(f));
     }
     data.assign(size, 0.0);
-    for (std::size_t v = 0; v < maxStep; ++v)
-        write(leadAt, maxStep, v, lead);
     const GaussMatrix unit(1, 0, 0, 1, 0);
     for (std::size_t i = 0; i < factor.size(); ++i) {
         const std::size_t k = static_cast<std::size_t>(trip.element(used[i].first));
@@ -293,7 +291,24 @@ void RoundTripKernel::run(std::size_t first, std::size_t count, double* A, doubl
     if (count == 0 || first >= capacity)
         return;
     count = std::min(count, capacity - first);
-    const Job job{data.data(), factor.data(), factor.size(), data.data() + leadAt, first, count,
+    // The factors in front of the first per-variant one are the same for
+    // every variant of this call: their product, grouped as every lane would
+    // group it, is formed once here.
+    std::size_t shared = 0;
+    GaussMatrix start = lead;
+    for (; shared < factor.size() && factor[shared].mask == 0; ++shared) {
+        const double* p = data.data() + factor[shared].offset;
+        const std::size_t s = factor[shared].stride;
+        start = start * GaussMatrix(p[0], p[s], p[2 * s], p[3 * s], 0.0);
+    }
+    double startTable[4 * maxStep];
+    for (std::size_t v = 0; v < maxStep; ++v) {
+        startTable[v] = start.A;
+        startTable[maxStep + v] = start.B;
+        startTable[2 * maxStep + v] = start.C;
+        startTable[3 * maxStep + v] = start.D;
+    }
+    const Job job{data.data(), factor.data() + shared, factor.size() - shared, startTable, first, count,
                   A, B, C, D, marks, gate};
 #if QUON_KERNEL_X86
     if (instructionSet() == avx2) {

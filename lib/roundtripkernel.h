@@ -111,9 +111,8 @@ private:
     std::vector<std::size_t> forwardAt, backwardAt;
     std::vector<Source> sources;
     std::vector<double> data;
-    std::size_t leadAt = 0;  // the lead product, maxStep times over
-    GaussMatrix lead;
-    std::vector<Factor> factor;
+    GaussMatrix lead;            // the fixed factors in front of all others
+    std::vector<Factor> factor;  // the others, left to right
 };
 
 #endif // QUON_LIB_ROUNDTRIPKERNEL_H
