@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t maxStep = RoundTripKernel::maxStep;
 
 // Two doubles: SSE2, part of every x86-64, and a plain pair elsewhere.
@@ -118,17 +117,28 @@ inline __attribute__((always_inline)) void formBlocks(const Job& job)
             if (job.gate)
                 for (std::size_t i = 0; i < n; ++i)
                     mark[i] &= job.gate[at + i];
-            std::memcpy(job.marks + at, mark, n);
+            // Copies of a fixed size: a variable one is a slow string move.
+            if (n == step)
+                std::memcpy(job.marks + at, mark, step);
+            else
+                for (std::size_t i = 0; i < n; ++i)
+                    job.marks[at + i] = mark[i];
             continue;
         }
         double* out[4] = {job.A + at, job.B + at, job.C + at, job.D + at};
         const V* chain0[4] = {&a0, &b0, &c0, &d0};
         const V* chain1[4] = {&a1, &b1, &c1, &d1};
         for (int c = 0; c < 4; ++c) {
+            if (n == step) {
+                std::memcpy(out[c], chain0[c], sizeof(V));
+                std::memcpy(out[c] + W, chain1[c], sizeof(V));
+                continue;
+            }
             double x[step];
             std::memcpy(x, chain0[c], sizeof(V));
             std::memcpy(x + W, chain1[c], sizeof(V));
-            std::memcpy(out[c], x, n * sizeof(double));
+            for (std::size_t i = 0; i < n; ++i)
+                out[c][i] = x[i];
         }
     }
 }
@@ -242,15 +252,6 @@ RoundTripKernel::RoundTripKernel(const BeamPath& path, Q::beamPlane_ plane,
     }
 }
 
-void RoundTripKernel::write(std::size_t offset, std::size_t stride, std::size_t v, const GaussMatrix& m)
-{
-    double* p = data.data() + offset + v;
-    p[0] = m.A;
-    p[stride] = m.B;
-    p[2 * stride] = m.C;
-    p[3 * stride] = m.D;
-}
-
 void RoundTripKernel::setShared(std::size_t element, const GaussMatrix& forward)
 {
     if (element >= sources.size())
@@ -265,14 +266,9 @@ void RoundTripKernel::setShared(std::size_t element, const GaussMatrix& forward)
     }
 }
 
-void RoundTripKernel::setVariant(std::size_t v, std::size_t element, const GaussMatrix& forward)
+void RoundTripKernel::setBackward(std::size_t v, std::size_t element, const GaussMatrix& forward)
 {
-    if (element >= sources.size() || v >= capacity)
-        return;
-    if (forwardAt[element] != none)
-        write(forwardAt[element], padded, v, forward);
-    if (backwardAt[element] != none)
-        write(backwardAt[element], padded, v, RoundTrip::reversed(forward));
+    put(backwardAt[element] + v, padded, RoundTrip::reversed(forward));
 }
 
 GaussMatrix RoundTripKernel::product(std::size_t v) const

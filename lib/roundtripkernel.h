@@ -61,7 +61,20 @@ public:
     // here where the round trip crosses it backwards).
     void setShared(std::size_t element, const GaussMatrix& forward);
     // The forward matrix of a per-variant element for variant v < variants().
-    void setVariant(std::size_t v, std::size_t element, const GaussMatrix& forward);
+    // Inline: a sweep sets one per value and plane.
+    void setVariant(std::size_t v, std::size_t element, const GaussMatrix& forward)
+    {
+        if (element >= sources.size() || v >= capacity)
+            return;
+        if (forwardAt[element] != none)
+            put(forwardAt[element] + v, padded, forward);
+        if (backwardAt[element] != none) {
+            if (forward.A == forward.D && forward.indexRatio == 1.0)  // RoundTrip::symmetric
+                put(backwardAt[element] + v, padded, forward);
+            else
+                setBackward(v, element, forward);
+        }
+    }
 
     // The round trip of variant v, formed alone.
     GaussMatrix product(std::size_t v) const;
@@ -98,7 +111,21 @@ public:
     };
 
 private:
-    void write(std::size_t offset, std::size_t stride, std::size_t v, const GaussMatrix& m);
+    static constexpr std::size_t none = ~std::size_t(0);
+
+    void put(std::size_t at, std::size_t stride, const GaussMatrix& m)
+    {
+        double* p = data.data() + at;
+        p[0] = m.A;
+        p[stride] = m.B;
+        p[2 * stride] = m.C;
+        p[3 * stride] = m.D;
+    }
+    void write(std::size_t offset, std::size_t stride, std::size_t v, const GaussMatrix& m)
+    {
+        put(offset + v, stride, m);
+    }
+    void setBackward(std::size_t v, std::size_t element, const GaussMatrix& forward);
     void run(std::size_t first, std::size_t count, double* A, double* B, double* C, double* D,
              unsigned char* marks, const unsigned char* gate) const;
 

@@ -106,21 +106,23 @@ void evaluate(const Job& job, BeamPath& path, std::size_t begin, std::size_t end
                 trip[p]->setVariant(i, job.element, e->generate(planes[p]));
         }
         for (int p = 0; p < 2; ++p) {
-            trip[p]->matrices(0, count, A, B, C, D);
+            // Every lane, the repeated ones included: loops of a fixed
+            // count compile to branch-free vector code.
+            trip[p]->matrices(0, kBatch, A, B, C, D);
             double halfTrace[kBatch], w[kBatch];
             unsigned char stable[kBatch];
-            for (std::size_t i = 0; i < count; ++i) {
+            for (std::size_t i = 0; i < kBatch; ++i) {
                 halfTrace[i] = (A[i] + D[i]) / 2.0;
                 const double x = (A[i] + D[i] + 2.0) / 4.0;  // GaussMatrix::isStable
                 stable[i] = x >= 0.0 && x <= 1.0;
             }
             if (job.cavity) {
-                for (std::size_t i = 0; i < count; ++i) {
+                for (std::size_t i = 0; i < kBatch; ++i) {
                     const double radius = eigenRadius(A[i], B[i], D[i], job.lambda);
                     w[i] = stable[i] ? radius : kNaN;
                 }
             } else {
-                std::fill(w, w + count, job.initialW[p]);
+                std::fill(w, w + kBatch, job.initialW[p]);
             }
             std::vector<double>& outTrace = p == 0 ? r.halfTraceX : r.halfTraceY;
             std::vector<double>& outW = p == 0 ? r.wX : r.wY;
