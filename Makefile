@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build test run bench sanitize fuzz clean package
+.PHONY: all deps configure build test run bench sanitize tsan fuzz clean package
 
 all: build
 
@@ -36,6 +36,10 @@ package: deps
 # Every test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
 	@JOBS=$(JOBS) scripts/run-sanitize build-sanitize
+
+# The threaded suites (grid, sweep, worker pool) under ThreadSanitizer.
+tsan: deps
+	@JOBS=$(JOBS) scripts/run-tsan build-tsan
 
 # Each libFuzzer harness for FUZZ_SECONDS (default 60).
 FUZZ_SECONDS ?= 60

@@ -12,6 +12,7 @@
 #include "lib/beampath.h"
 #include "lib/gaussmatrix.h"
 #include "lib/matrixgenerator.h"
+#include "lib/roundtripkernel.h"
 #include "lib/stability.h"
 
 namespace {
@@ -33,8 +34,31 @@ MapRun countMarks(Stability& map)
     return r;
 }
 
+// Selects the kernel's instruction set of the benchmark's argument for the
+// benchmark's run, labels the run with it, and puts the previous one back.
+class InstructionSet {
+public:
+    explicit InstructionSet(benchmark::State& state)
+        : previous(RoundTripKernel::instructionSet())
+    {
+        const auto wanted = static_cast<RoundTripKernel::InstructionSet>(state.range(0));
+        ok = RoundTripKernel::useInstructionSet(wanted);
+        if (!ok)
+            state.SkipWithError("the processor lacks this instruction set");
+        state.SetLabel(RoundTripKernel::instructionSetName());
+    }
+    ~InstructionSet() { RoundTripKernel::useInstructionSet(previous); }
+    bool ok;
+
+private:
+    RoundTripKernel::InstructionSet previous;
+};
+
 void BM_StabilityMap300(benchmark::State& state)
 {
+    const InstructionSet set(state);
+    if (!set.ok)
+        return;
     std::unique_ptr<BeamPath> user = referencecavity::makeShort();
     MapRun marks;
     for (auto _ : state) {
@@ -66,6 +90,8 @@ void BM_StabilityMap300(benchmark::State& state)
     state.counters["unstable"] = static_cast<double>(marks.unstable);
 }
 BENCHMARK(BM_StabilityMap300)
+    ->Arg(RoundTripKernel::avx2)
+    ->Arg(RoundTripKernel::baseline)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(10)
     ->ReportAggregatesOnly(true);

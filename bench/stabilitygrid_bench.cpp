@@ -10,6 +10,7 @@
 
 #include "bench/referencecavity.h"
 #include "lib/parameterref.h"
+#include "lib/roundtripkernel.h"
 #include "lib/setup.h"
 #include "lib/stability.h"
 #include "lib/stabilitygrid.h"
@@ -43,6 +44,7 @@ void BM_WindowMap300(benchmark::State& state)
         map.generate(Q::undefined);
         benchmark::DoNotOptimize(map.getResult(0, 0));
     }
+    state.SetLabel(RoundTripKernel::instructionSetName());
 }
 BENCHMARK(BM_WindowMap300)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
@@ -66,6 +68,7 @@ void BM_StabilityGrid(benchmark::State& state)
         state.ResumeTiming();
     }
     const long cells = state.range(0) * state.range(0);
+    state.SetLabel(RoundTripKernel::instructionSetName());
     if (stable == 0 || stable == cells)
         state.SkipWithError("the map has no stable or no unstable cells");
     state.counters["stable"] = static_cast<double>(stable);

@@ -120,7 +120,8 @@ std::string BeamPath::generateUniqueName(const std::string& base) const
 GaussMatrix BeamPath::systemMatrix(Q::beamPlane_ plane) const
 {
     // The right-hand factor acts on the beam first, so each new factor is
-    // multiplied in on the right: M = M * E, in the order of RoundTrip.
+    // multiplied in on the right: M = M * E, in the order of RoundTrip, each
+    // element as the beam crosses it (backwards on a cavity's return pass).
     GaussMatrix M(1, 0, 0, 1, 0);
     const RoundTrip trip(c, getElements());
     if (!trip.known()) {
@@ -129,7 +130,7 @@ GaussMatrix BeamPath::systemMatrix(Q::beamPlane_ plane) const
         return M;
     }
     for (int k = 0; k < trip.factors(); ++k)
-        M = M * Matrix[trip.element(k)]->generate(plane);
+        M = M * trip.factor(k, Matrix[trip.element(k)]->generate(plane));
     return M;
 }
 

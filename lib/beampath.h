@@ -79,7 +79,8 @@ public:
     // System matrix for the plane. open: single pass E(n-1)...E(0). ring: the
     // round trip, the same product. cavity: the round trip
     // E1..E(n-2) E(n-1) E(n-2)..E1 E0 with the reference plane in front of
-    // element 0 (unit matrix below two elements). Rebuilt at every call.
+    // element 0 (unit matrix below two elements), the inner elements of the
+    // return pass crossed backwards (see RoundTrip). Rebuilt at every call.
     GaussMatrix systemMatrix(Q::beamPlane_ plane) const;
     // systemMatrix(plane).isStable(); for 'undefined' both planes must be
     // stable (y is formed only when x is stable). Does not look at the

@@ -22,3 +22,17 @@ RoundTrip::RoundTrip(BeamPath::configuration c, int elements)
         break;
     }
 }
+
+GaussMatrix RoundTrip::reversed(const GaussMatrix& m)
+{
+    // Symmetric elements keep their own bits, so that every design without
+    // interfaces or numerical elements keeps the results it always had.
+    if (symmetric(m))
+        return m;
+    // Each coefficient divided by the determinant (rather than multiplied
+    // by its inverse): a flat interface then turns back into exactly 1 in A.
+    const double det = m.A * m.D - m.B * m.C;
+    GaussMatrix r(m.D / det, m.B / det, m.C / det, m.A / det, m.distance);
+    r.indexRatio = 1.0 / m.indexRatio;
+    return r;
+}

@@ -9,16 +9,14 @@
 #include "lib/beampath.h"
 #include "lib/matrixgenerator.h"
 #include "lib/roundtrip.h"
+#include "lib/roundtripkernel.h"
 
-// The round trip of a grid point is the product of the same element
-// matrices, in the same order (RoundTrip) and with the same left-to-right
-// grouping, that BeamPath::systemMatrix multiplies, through the same
-// GaussMatrix::operator*: a point exactly on the stability edge
-// (|A + D| = 2, common with round parameter values) rounds differently under
-// another grouping and would be marked differently from the path itself.
-// Only the factors up to the first element that holds a swept parameter are
-// multiplied once per sweep; the others are multiplied singly at every
-// point. What is saved is the generation of the element matrices:
+// The round trips of a column's grid points are formed by RoundTripKernel:
+// bit for bit the matrix BeamPath::systemMatrix forms at each point (the
+// same factors in the same order and grouping), so that a point exactly on
+// the stability edge (|A + D| = 2, common with round parameter values) is
+// marked as the path itself judges it. What is saved is the generation of
+// the element matrices:
 //
 // - an element that holds neither parameter is generated once per sweep;
 // - one that holds only the x parameter once per column;
@@ -33,36 +31,13 @@ struct Stability::Sweep {
     // per row value; a taller one generates those elements at every point.
     static constexpr int maxTableRows = 4096;
 
-    // A factor of the round trip: the matrix of grid row j is at
-    // first[(j * rowStep) & mask]. The mask keeps the offset of the
-    // y-only elements, whose matrices are tabled per row value, and clears
-    // it for every other factor; a grid point thus reads its factors where
-    // they lie and writes none.
-    struct Factor {
-        const GaussMatrix* first;
-        std::size_t mask;
-    };
-
-    struct Plane {
-        Q::beamPlane_ plane = Q::x;
-        bool wanted = false;
-        // Product of the unchanging factors in front of the first one that
-        // changes over the sweep.
-        GaussMatrix lead = GaussMatrix(1, 0, 0, 1, 0);
-        // Per element index: the matrix of an unchanging element, and of one
-        // generated per column or per point at the current value.
-        std::vector<GaussMatrix> matrix;
-        // Per row value j and y-only element r, at j * rowStep + r.
-        std::vector<GaussMatrix> rowMatrix;
-        std::size_t rowStep = 0;  // the number of y-only elements
-        // The factors after the lead, left to right (see Factor).
-        std::vector<Factor> factor;
-    };
-
     // (element index, element) of those generated per column and per point.
     std::vector<std::pair<std::size_t, MatrixGenerator*>> byColumn;
     std::vector<std::pair<std::size_t, MatrixGenerator*>> byPoint;
-    Plane planes[2];
+    // The round trips judged, x before y; the y-only elements' matrices
+    // are the kernels' per-variant tables, one variant per grid row.
+    std::vector<std::unique_ptr<RoundTripKernel>> round;
+    std::vector<unsigned char> marks;
 
     // False when the evaluation cannot be grouped: a configuration the path
     // does not know, or a swept value that is no parameter of any element
@@ -78,10 +53,8 @@ struct Stability::Sweep {
         if (!trip.known() || rows < 1)
             return false;
         const std::size_t n = static_cast<std::size_t>(path.getElements());
-        enum Source { unchanging, perColumn, perRow, perPoint };
-        std::vector<Source> source(n, unchanging);
-        std::vector<std::size_t> rowSlot(n, 0);
-        std::vector<MatrixGenerator*> rowElement;
+        std::vector<RoundTripKernel::Source> source(n, RoundTripKernel::fixed);
+        std::vector<std::pair<std::size_t, MatrixGenerator*>> byRow;
         bool foundX = false, foundY = false;
         for (std::size_t k = 0; k < n; ++k) {
             MatrixGenerator* e = path.getElement(static_cast<unsigned int>(k));
@@ -98,55 +71,34 @@ struct Stability::Sweep {
                 continue;
             const bool rewritesItself = e->getType() == MatrixGenerator::curvedInterface;
             if (ownsX && !ownsY && !rewritesItself) {
-                source[k] = perColumn;
+                source[k] = RoundTripKernel::shared;
                 byColumn.emplace_back(k, e);
             } else if (ownsY && !ownsX && !rewritesItself && rows <= maxTableRows) {
-                source[k] = perRow;
-                rowSlot[k] = rowElement.size();
-                rowElement.push_back(e);
+                source[k] = RoundTripKernel::perVariant;
+                byRow.emplace_back(k, e);
             } else {
-                source[k] = perPoint;
+                source[k] = RoundTripKernel::shared;
                 byPoint.emplace_back(k, e);
             }
         }
         if (!foundX || !foundY)
             return false;
-        const std::size_t perRowElements = rowElement.size();
 
-        for (int p = 0; p < 2; ++p) {
-            Plane& pl = planes[p];
-            pl.plane = p == 0 ? Q::x : Q::y;
-            pl.wanted = p == 0 ? wantX : wantY;
-            if (!pl.wanted)
+        const std::size_t count = static_cast<std::size_t>(rows);
+        for (Q::beamPlane_ plane : {Q::x, Q::y}) {
+            if (!(plane == Q::x ? wantX : wantY))
                 continue;
-            pl.matrix.resize(n);
-            for (std::size_t k = 0; k < n; ++k)
-                if (source[k] == unchanging)
-                    pl.matrix[k] = path.getElement(static_cast<unsigned int>(k))->generate(pl.plane);
-            pl.rowMatrix.resize(static_cast<std::size_t>(rows) * perRowElements);
+            round.emplace_back(new RoundTripKernel(path, plane, source, count));
+            RoundTripKernel& kernel = *round.back();
             double y = y0;
-            for (std::size_t j = 0; perRowElements > 0 && j < static_cast<std::size_t>(rows); ++j) {
+            for (std::size_t j = 0; !byRow.empty() && j < count; ++j) {
                 *py = y;
-                for (std::size_t r = 0; r < perRowElements; ++r)
-                    pl.rowMatrix[j * perRowElements + r] = rowElement[r]->generate(pl.plane);
+                for (const auto& e : byRow)
+                    kernel.setVariant(j, e.first, e.second->generate(plane));
                 y = y + dy;
             }
-            int f = 0;
-            for (; f < trip.factors(); ++f) {
-                const std::size_t k = static_cast<std::size_t>(trip.element(f));
-                if (source[k] != unchanging)
-                    break;
-                pl.lead = pl.lead * pl.matrix[k];
-            }
-            pl.rowStep = perRowElements;
-            for (; f < trip.factors(); ++f) {
-                const std::size_t k = static_cast<std::size_t>(trip.element(f));
-                if (source[k] == perRow)
-                    pl.factor.push_back(Factor{pl.rowMatrix.data() + rowSlot[k], ~std::size_t(0)});
-                else
-                    pl.factor.push_back(Factor{&pl.matrix[k], 0});
-            }
         }
+        marks.resize(count);
         return true;
     }
 
@@ -154,59 +106,9 @@ struct Stability::Sweep {
     // current value.
     void newColumn()
     {
-        for (Plane& pl : planes)
-            if (pl.wanted)
-                for (const auto& e : byColumn)
-                    pl.matrix[e.first] = e.second->generate(pl.plane);
-    }
-
-    // Whether the round trip of one plane is stable at grid row j, with the
-    // matrices of the elements generated per point in place.
-    static bool stable(const Plane& pl, std::size_t j)
-    {
-        GaussMatrix m = pl.lead;
-        if (pl.factor.empty())
-            return m.isStable();
-        const std::size_t row = j * pl.rowStep;
-        const Factor* f = pl.factor.data();
-        const Factor* const last = f + pl.factor.size() - 1;
-        for (; f != last; ++f)
-            m = m * f->first[row & f->mask];
-        // Only the trace of the last product is looked at: written apart,
-        // its B and C are never formed.
-        return (m * last->first[row & last->mask]).isStable();
-    }
-
-    // The same for rows j and j + 1 at once. Two round trips are two
-    // independent chains of dependent products: formed side by side, one
-    // chain's products fill the time the other waits for its previous
-    // product. Each chain still multiplies its own factors in the path's
-    // order.
-    static void stable(const Plane& pl, std::size_t j, bool& first, bool& second)
-    {
-        GaussMatrix m = pl.lead;
-        GaussMatrix n = pl.lead;
-        if (pl.factor.empty()) {
-            first = second = m.isStable();
-            return;
-        }
-        const std::size_t row = j * pl.rowStep;
-        const std::size_t next = row + pl.rowStep;
-        const Factor* f = pl.factor.data();
-        const Factor* const last = f + pl.factor.size() - 1;
-        if ((pl.factor.size() - 1) % 2 != 0) {
-            m = m * f->first[row & f->mask];
-            n = n * f->first[next & f->mask];
-            ++f;
-        }
-        for (; f != last; f += 2) {
-            m = m * f[0].first[row & f[0].mask];
-            n = n * f[0].first[next & f[0].mask];
-            m = m * f[1].first[row & f[1].mask];
-            n = n * f[1].first[next & f[1].mask];
-        }
-        first = (m * last->first[row & last->mask]).isStable();
-        second = (n * last->first[next & last->mask]).isStable();
+        for (const std::unique_ptr<RoundTripKernel>& kernel : round)
+            for (const auto& e : byColumn)
+                kernel->setShared(e.first, e.second->generate(kernel->plane()));
     }
 
     // Marks the cells of one column that are not yet computed. The y
@@ -215,53 +117,30 @@ struct Stability::Sweep {
     void column(unsigned char* cells, int rows, double* py, double y0, double dy)
     {
         // Plane x or y judges that round trip alone; both are asked for
-        // otherwise, as the beam plot does (the y round trip only when x is
-        // stable).
-        Plane* round[2];
-        int rounds = 0;
-        for (Plane& pl : planes)
-            if (pl.wanted)
-                round[rounds++] = &pl;
+        // otherwise, as the beam plot does (the y round trip only where x
+        // is stable).
         auto mark = [](bool stable) {
             return static_cast<unsigned char>(cellComputed | (stable ? cellStable : 0));
         };
+        const std::size_t count = static_cast<std::size_t>(rows);
         if (byPoint.empty()) {
-            // Nothing is generated per point: rows in pairs while both
-            // cells of a pair are still to be computed.
-            int j = 0;
-            for (; j + 1 < rows && cells[j] == 0 && cells[j + 1] == 0; j += 2) {
-                const std::size_t row = static_cast<std::size_t>(j);
-                bool first = true, second = true;
-                for (int r = 0; r < rounds && (first || second); ++r) {
-                    if (first && second)
-                        stable(*round[r], row, first, second);
-                    else if (first)
-                        first = stable(*round[r], row);
-                    else
-                        second = stable(*round[r], row + 1);
-                }
-                cells[j] = mark(first);
-                cells[j + 1] = mark(second);
-            }
-            for (; j < rows; ++j) {
-                if (cells[j] != 0)
-                    continue;
-                bool s = true;
-                for (int r = 0; r < rounds && s; ++r)
-                    s = stable(*round[r], static_cast<std::size_t>(j));
-                cells[j] = mark(s);
-            }
+            round[0]->stable(0, count, marks.data());
+            if (round.size() > 1)
+                round[1]->stable(0, count, marks.data(), marks.data());
+            for (std::size_t j = 0; j < count; ++j)
+                if (cells[j] == 0)
+                    cells[j] = mark(marks[j] != 0);
             return;
         }
         *py = y0;
-        for (int j = 0; j < rows; ++j) {
+        for (std::size_t j = 0; j < count; ++j) {
             if (cells[j] == 0) {
                 bool s = true;
-                for (int r = 0; r < rounds && s; ++r) {
-                    Plane& pl = *round[r];
+                for (std::size_t r = 0; r < round.size() && s; ++r) {
+                    RoundTripKernel& kernel = *round[r];
                     for (const auto& e : byPoint)
-                        pl.matrix[e.first] = e.second->generate(pl.plane);
-                    s = stable(pl, static_cast<std::size_t>(j));
+                        kernel.setShared(e.first, e.second->generate(kernel.plane()));
+                    s = kernel.product(j).isStable();
                 }
                 cells[j] = mark(s);
             }

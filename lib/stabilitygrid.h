@@ -9,8 +9,9 @@
 // or of both planes, formed factor by factor in the path's own order.
 //
 // The grid values are formed once, in that sequence, before any thread
-// starts; the threads then take chunks of rows in turn, each on its own copy
-// of the beam path, and read the values of their rows. No cell depends on
+// starts; the threads (this one and those of WorkerPool) then take chunks of
+// rows in turn, each on its own copy of the beam path, and read the values
+// of their rows; each chunk's round trips are formed by RoundTripKernel. No cell depends on
 // another, so the marks are the same for every thread count. Memory is one
 // byte per cell and the grid values, plus, per thread, a path and the
 // matrices of the elements the two parameters change for one chunk.

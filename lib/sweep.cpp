@@ -11,13 +11,14 @@
 #include "lib/gaussmatrix.h"
 #include "lib/matrixgenerator.h"
 #include "lib/roundtrip.h"
+#include "lib/roundtripkernel.h"
+#include "lib/workerpool.h"
 
 namespace {
 
-// The values a batch holds: several of AVX's four-double registers, so that
-// every product of a batch is a few independent vector instructions whose
-// latencies overlap, and the whole batch stays in registers and L1.
-constexpr std::size_t kBatch = 16;
+// The values a batch holds: several steps of the kernel, and the batch's
+// tables stay in L1.
+constexpr std::size_t kBatch = 64;
 // A thread is only worth starting for this many values.
 constexpr std::size_t kMinValuesPerThread = 4096;
 // The pi of Q::w() and Q::setRw(), to the bit.
@@ -63,57 +64,9 @@ double initialRadius(double R, double w, double lambda)
     return beamRadius(1.0 / (e * R), d / e, lambda);
 }
 
-// The system matrix of one plane as a function of the swept value: the
-// product of the factors in front of the first occurrence of the swept
-// element (formed once), then the remaining factors one by one, each either
-// an unchanging element's matrix or the swept element's.
-struct PlaneTrip {
-    Q::beamPlane_ plane = Q::x;
-    GaussMatrix lead = GaussMatrix(1, 0, 0, 1, 0);
-    std::vector<const GaussMatrix*> factor;  // null: the swept element's matrix
-    std::vector<GaussMatrix> matrix;         // per element index, unchanging ones
-};
-
-// The batch in structure-of-arrays form: lane i of every array belongs to
-// value i of the batch.
-struct Lanes {
-    double A[kBatch], B[kBatch], C[kBatch], D[kBatch];
-};
-
-// m = m * f for every lane, with the formula of GaussMatrix::operator*.
-inline void timesFixed(Lanes& m, const GaussMatrix& f)
-{
-    for (std::size_t i = 0; i < kBatch; ++i) {
-        const double a = m.A[i] * f.A + m.B[i] * f.C;
-        const double b = m.A[i] * f.B + m.B[i] * f.D;
-        const double c = m.C[i] * f.A + m.D[i] * f.C;
-        const double d = m.C[i] * f.B + m.D[i] * f.D;
-        m.A[i] = a;
-        m.B[i] = b;
-        m.C[i] = c;
-        m.D[i] = d;
-    }
-}
-
-// m = m * f with a factor of its own in every lane.
-inline void timesLanes(Lanes& m, const Lanes& f)
-{
-    for (std::size_t i = 0; i < kBatch; ++i) {
-        const double a = m.A[i] * f.A[i] + m.B[i] * f.C[i];
-        const double b = m.A[i] * f.B[i] + m.B[i] * f.D[i];
-        const double c = m.C[i] * f.A[i] + m.D[i] * f.C[i];
-        const double d = m.C[i] * f.B[i] + m.D[i] * f.D[i];
-        m.A[i] = a;
-        m.B[i] = b;
-        m.C[i] = c;
-        m.D[i] = d;
-    }
-}
-
 struct Job {
     const std::vector<double>* values = nullptr;
     Sweep::Result* result = nullptr;
-    const PlaneTrip* trips = nullptr;  // [2]: x, y
     bool cavity = true;                // eigen beams; otherwise the initial ones
     double initialW[2] = {kNaN, kNaN};
     double lambda = 0.0;               // mm
@@ -130,8 +83,16 @@ void evaluate(const Job& job, BeamPath& path, std::size_t begin, std::size_t end
     double* target = e->getParameter(job.parameter);
     const std::vector<double>& values = *job.values;
     Sweep::Result& r = *job.result;
-    Lanes swept[2];
-    Lanes m;
+    // The round trips of both planes, the swept element's matrix one per
+    // value of the batch.
+    std::vector<RoundTripKernel::Source> source(static_cast<std::size_t>(path.getElements()),
+                                                RoundTripKernel::fixed);
+    source[job.element] = RoundTripKernel::perVariant;
+    const Q::beamPlane_ planes[2] = {Q::x, Q::y};
+    std::unique_ptr<RoundTripKernel> trip[2];
+    for (int p = 0; p < 2; ++p)
+        trip[p].reset(new RoundTripKernel(path, planes[p], source, kBatch));
+    double A[kBatch], B[kBatch], C[kBatch], D[kBatch];
 
     for (std::size_t first = begin; first < end; first += kBatch) {
         const std::size_t count = std::min(kBatch, end - first);
@@ -144,38 +105,23 @@ void evaluate(const Job& job, BeamPath& path, std::size_t begin, std::size_t end
             for (std::size_t j = 0; j < job.restore.size(); ++j)
                 *e->getParameter(static_cast<int>(j)) = job.restore[j];
             *target = values[first + std::min(i, count - 1)];
-            for (int p = 0; p < 2; ++p) {
-                const GaussMatrix g = e->generate(job.trips[p].plane);
-                swept[p].A[i] = g.A;
-                swept[p].B[i] = g.B;
-                swept[p].C[i] = g.C;
-                swept[p].D[i] = g.D;
-            }
+            for (int p = 0; p < 2; ++p)
+                trip[p]->setVariant(i, job.element, e->generate(planes[p]));
         }
         for (int p = 0; p < 2; ++p) {
-            const PlaneTrip& trip = job.trips[p];
-            for (std::size_t i = 0; i < kBatch; ++i) {
-                m.A[i] = trip.lead.A;
-                m.B[i] = trip.lead.B;
-                m.C[i] = trip.lead.C;
-                m.D[i] = trip.lead.D;
-            }
-            for (const GaussMatrix* f : trip.factor) {
-                if (f)
-                    timesFixed(m, *f);
-                else
-                    timesLanes(m, swept[p]);
-            }
+            // Every lane, the repeated ones included: loops of a fixed
+            // count compile to branch-free vector code.
+            trip[p]->matrices(0, kBatch, A, B, C, D);
             double halfTrace[kBatch], w[kBatch];
             unsigned char stable[kBatch];
             for (std::size_t i = 0; i < kBatch; ++i) {
-                halfTrace[i] = (m.A[i] + m.D[i]) / 2.0;
-                const double x = (m.A[i] + m.D[i] + 2.0) / 4.0;  // GaussMatrix::isStable
+                halfTrace[i] = (A[i] + D[i]) / 2.0;
+                const double x = (A[i] + D[i] + 2.0) / 4.0;  // GaussMatrix::isStable
                 stable[i] = x >= 0.0 && x <= 1.0;
             }
             if (job.cavity) {
                 for (std::size_t i = 0; i < kBatch; ++i) {
-                    const double radius = eigenRadius(m.A[i], m.B[i], m.D[i], job.lambda);
+                    const double radius = eigenRadius(A[i], B[i], D[i], job.lambda);
                     w[i] = stable[i] ? radius : kNaN;
                 }
             } else {
@@ -230,28 +176,6 @@ std::optional<Sweep::Result> Sweep::run(const Setup& setup, const ParameterRef& 
     if (job.parameter < 0)
         return refuse("the setup has no parameter " + parameter.text(setup));
 
-    PlaneTrip trips[2];
-    const std::size_t n = static_cast<std::size_t>(path->getElements());
-    for (int p = 0; p < 2; ++p) {
-        PlaneTrip& t = trips[p];
-        t.plane = p == 0 ? Q::x : Q::y;
-        t.matrix.resize(n);
-        for (std::size_t k = 0; k < n; ++k)
-            if (k != job.element)
-                t.matrix[k] = path->getElement(static_cast<unsigned int>(k))->generate(t.plane);
-        int f = 0;
-        for (; f < roundTrip.factors(); ++f) {
-            const std::size_t k = static_cast<std::size_t>(roundTrip.element(f));
-            if (k == job.element)
-                break;
-            t.lead = t.lead * t.matrix[k];
-        }
-        for (; f < roundTrip.factors(); ++f) {
-            const std::size_t k = static_cast<std::size_t>(roundTrip.element(f));
-            t.factor.push_back(k == job.element ? nullptr : &t.matrix[k]);
-        }
-    }
-    job.trips = trips;
     job.cavity = path->getConfiguration() != BeamPath::open;
     if (!job.cavity && setup.initialBeam) {
         job.initialW[0] = initialRadius(setup.initialBeam->x.R, setup.initialBeam->x.w, lambda);
@@ -279,25 +203,12 @@ std::optional<Sweep::Result> Sweep::run(const Setup& setup, const ParameterRef& 
     std::vector<std::unique_ptr<BeamPath>> copies;
     for (std::size_t t = 1; t < wanted; ++t)
         copies.push_back(std::make_unique<BeamPath>(*path));
-    std::vector<std::thread> workers;
-    std::size_t begin = 0;
-    for (std::size_t t = 0; t < wanted; ++t) {
-        const std::size_t end = std::min(count, (batches * (t + 1) / wanted) * kBatch);
+    std::vector<std::size_t> ends(wanted);
+    for (std::size_t t = 0; t < wanted; ++t)
+        ends[t] = std::min(count, (batches * (t + 1) / wanted) * kBatch);
+    WorkerPool::shared().run(static_cast<unsigned>(wanted), [&](unsigned t) {
         BeamPath& own = t == 0 ? *path : *copies[t - 1];
-        bool started = false;
-        if (t + 1 < wanted) {
-            // A system out of threads runs the share here instead.
-            try {
-                workers.emplace_back([&job, &own, begin, end] { evaluate(job, own, begin, end); });
-                started = true;
-            } catch (...) {
-            }
-        }
-        if (!started)
-            evaluate(job, own, begin, end);
-        begin = end;
-    }
-    for (std::thread& w : workers)
-        w.join();
+        evaluate(job, own, t == 0 ? 0 : ends[t - 1], ends[t]);
+    });
     return result;
 }

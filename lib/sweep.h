@@ -7,9 +7,9 @@
 // in: the system matrix of BeamPath::systemMatrix (the same factors, in the
 // same order and grouping, multiplied by the formula of GaussMatrix's
 // operator*), and the beam radius BeamAnalysis reports. The values are
-// evaluated in small batches laid out so that the compiler forms the
-// products of several values with one instruction, and spread over threads;
-// neither changes a single bit of any result.
+// evaluated in batches by RoundTripKernel, several values per vector
+// instruction, and spread over the threads of WorkerPool; neither changes a
+// single bit of any result.
 //
 // Units: the swept parameter in its own unit, beam radii in mm.
 #ifndef QUON_LIB_SWEEP_H

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <new>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -318,6 +319,77 @@ TEST(BeamPathLength, EndElementsCountOnceInALinearCavity)
     fill(three, BeamPath::cavity, {propagation(1), propagation(5), brewster(1.5, 0, 2)});
     EXPECT_DOUBLE_EQ(three.getCavityLength(), 8.0);
     EXPECT_DOUBLE_EQ(three.getPathLength(), 13.0);
+}
+
+// A slab of glass in a linear cavity: flat HR, 50 mm air, flat interface
+// 1 -> 1.5, 10 mm glass, flat interface 1.5 -> 1, 50 mm air, concave end
+// mirror ROC 200 mm. Paraxially the slab is 10/1.5 mm of air, so the round
+// trip from the flat HR is that of the plano-concave cavity of length
+// L = 100 + 10/1.5 mm: A = D = 1 - 2L/R, B = 2L(1 - L/R), C = -2/R; its
+// eigen wavefront at the flat mirror is plane (1/R = (D - A)/(2B) = 0) and
+// its round-trip Gouy phase acos((A + D)/2) = 93.82 degrees. On the way back
+// the beam enters the glass at the second interface and leaves it at the
+// first: each interface crossed backwards is the one of swapped indices.
+TEST(BeamPathSystemMatrix, ASlabInACavityIsItsReducedLengthOfAir)
+{
+    const double L = 100.0 + 10.0 / 1.5, R = 200.0;
+    const double A = 1.0 - 2.0 * L / R;
+    auto interface = [](double nIn, double nOut) {
+        MatrixGenerator* e = element(MatrixGenerator::flatInterface, "nIn", nIn);
+        *e->getParameter(std::string("nOut")) = nOut;
+        return e;
+    };
+    BeamPath slab;
+    fill(slab, BeamPath::cavity, {flatEnd(), propagation(50), interface(1.0, 1.5), propagation(10),
+                                  interface(1.5, 1.0), propagation(50), curvedEnd(R)});
+    for (Q::beamPlane_ plane : {Q::x, Q::y}) {
+        SCOPED_TRACE(plane);
+        const GaussMatrix m = slab.systemMatrix(plane);
+        expectMatrix(m, A, 2.0 * L * (1.0 - L / R), -2.0 / R, A, 1e-12);
+        EXPECT_NEAR(A, -0.0667, 5e-5);
+        EXPECT_NEAR((m.D - m.A) / (2.0 * m.B), 0.0, 1e-16);
+        EXPECT_NEAR(std::acos((m.A + m.D) / 2.0) * 180.0 / M_PI, 93.82, 5e-3);
+    }
+}
+
+// A round trip referred to a flat end mirror is the one-way matrix followed
+// by its reverse, which always has A = D, whatever stands between the
+// mirrors: a table of element kinds, each between two gaps, in both planes.
+TEST(BeamPathSystemMatrix, ARoundTripFromAFlatEndMirrorHasAEqualToD)
+{
+    struct Case {
+        const char* what;
+        MatrixGenerator::type kind;
+        std::pair<const char*, double> parameters[4];  // up to the first without name
+    };
+    // A plain array: this suite counts allocations (below).
+    const Case cases[] = {
+        {"flat interface", MatrixGenerator::flatInterface, {{"nIn", 1.0}, {"nOut", 1.6}}},
+        {"curved interface", MatrixGenerator::curvedInterface, {{"nIn", 1.0}, {"nOut", 1.5}, {"R", 80.0}}},
+        {"curved interface, tilted", MatrixGenerator::curvedInterface,
+         {{"nIn", 1.0}, {"nOut", 1.5}, {"R", -120.0}, {"ThetaY", 0.4}}},
+        {"numerical, A != D", MatrixGenerator::numerical, {{"A", 1.2}, {"B", 5.0}, {"C", 0.01}, {"D", 0.5}}},
+        {"numerical, A = D", MatrixGenerator::numerical, {{"A", 0.8}, {"B", 12.0}, {"C", -0.03}, {"D", 0.8}}},
+        {"lens", MatrixGenerator::lens, {{"f", 60.0}}},
+        {"folding mirror", MatrixGenerator::curvedMirror, {{"f", 75.0}, {"thetax", 0.2}}},
+        {"Brewster plate", MatrixGenerator::brewsterWindow, {{"Index", 1.5}, {"Plane", 0.0}, {"Thickness", 5.0}}},
+        {"duct", MatrixGenerator::duct, {{"distance", 20.0}, {"n0", 1.8}, {"n2", 0.001}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MatrixGenerator* e = MatrixGenerator::generate(c.kind);
+        for (const auto& p : c.parameters)
+            if (p.first)
+                *e->getParameter(std::string(p.first)) = p.second;
+        BeamPath path;
+        fill(path, BeamPath::cavity, {flatEnd(), propagation(30), e, propagation(40), curvedEnd(300)});
+        for (Q::beamPlane_ plane : {Q::x, Q::y}) {
+            SCOPED_TRACE(plane);
+            const GaussMatrix m = path.systemMatrix(plane);
+            EXPECT_NEAR(m.A, m.D, 1e-12 * (std::fabs(m.A) + std::fabs(m.D)));
+            EXPECT_NE(m.B, 0.0);
+        }
+    }
 }
 
 // The stability map evaluates the system matrix 90 000 times per diagram:

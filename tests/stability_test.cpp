@@ -398,6 +398,59 @@ TEST(Stability, EveryWayOfFormingAFactorAgreesWithThePath)
     }
 }
 
+// A cavity with a glass slab, a numerical element of A != D inside it and a
+// curved interface out of it: every element but the propagations is crossed
+// backwards on the return pass, as a parameter swept per column, per row or
+// not at all. The map marks what the path judges.
+TEST(Stability, MarksAgreeWithThePathForInterfacesAndNumericalElements)
+{
+    struct Case {
+        const char* situation;
+        int ex, px, ey, py;  // element and parameter index
+        double rangex, rangey;
+    };
+    const Case cases[] = {
+        {"numerical A and interface nOut", 3, 0, 2, 1, 0.8, 1.6},
+        {"interface nIn and numerical D", 2, 0, 3, 3, 1.6, 1.6},
+        {"end mirror ROC and numerical B", 7, 0, 3, 1, 500, 200},
+        {"first gap and glass thickness", 1, 0, 4, 0, 160, 40},
+    };
+    const int nx = 23, ny = 37;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        BeamPath path;
+        add(path, MatrixGenerator::flatEndMirror);
+        add(path, MatrixGenerator::propagation, {{"d", 80.0}});
+        add(path, MatrixGenerator::flatInterface, {{"nIn", 1.0}, {"nOut", 1.5}});
+        add(path, MatrixGenerator::numerical, {{"A", 1.1}, {"B", 3.0}, {"C", -0.004}, {"D", 0.6}});
+        add(path, MatrixGenerator::propagation, {{"d", 10.0}});
+        add(path, MatrixGenerator::curvedInterface, {{"nIn", 1.5}, {"nOut", 1.0}, {"R", -300.0}});
+        add(path, MatrixGenerator::propagation, {{"d", 60.0}});
+        add(path, MatrixGenerator::curvedEndMirror, {{"ROC", 250.0}});
+        int stable = 0;
+        for (Q::beamPlane_ plane : {Q::undefined, Q::x, Q::y}) {
+            SCOPED_TRACE(plane);
+            BeamPath reference(path);
+            const std::vector<bool> expected = pathJudgement(
+                reference, parameter(reference, c.ex, c.px), parameter(reference, c.ey, c.py),
+                c.rangex, c.rangey, nx, ny, plane);
+            BeamPath copy(path);
+            Stability map(nx, ny);
+            map.set(parameter(copy, c.ex, c.px), parameter(copy, c.ey, c.py), c.rangex, c.rangey, &copy);
+            map.generate(plane);
+            int mismatches = 0;
+            for (int i = 0; i < nx; ++i)
+                for (int j = 0; j < ny; ++j) {
+                    mismatches += map.getResult(i, j) != expected[static_cast<std::size_t>(i * ny + j)];
+                    stable += map.getResult(i, j);
+                }
+            EXPECT_EQ(mismatches, 0);
+        }
+        EXPECT_GT(stable, 0);
+        EXPECT_LT(stable, 3 * nx * ny);
+    }
+}
+
 // [end mirror ROC, d, a, 5 mm, end mirror 25] with round values: many grid
 // points lie exactly on the edge (g1 g2 = 1), where A + D misses +-2 by a
 // rounding that depends on how the product is grouped. The map must round

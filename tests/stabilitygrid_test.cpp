@@ -66,6 +66,22 @@ Design withInterface()
     return s;
 }
 
+// A glass slab with a numerical element of A != D in it between the
+// mirrors: both are crossed backwards on the return pass.
+Design withSlab()
+{
+    Design s;
+    s.elements = {element(MatrixGenerator::flatEndMirror),
+                  element(MatrixGenerator::propagation, {{"d", 80.0}}),
+                  element(MatrixGenerator::flatInterface, {{"nIn", 1.0}, {"nOut", 1.5}}),
+                  element(MatrixGenerator::numerical, {{"A", 1.1}, {"B", 3.0}, {"C", -0.004}, {"D", 0.6}}),
+                  element(MatrixGenerator::propagation, {{"d", 10.0}}),
+                  element(MatrixGenerator::flatInterface, {{"nIn", 1.5}, {"nOut", 1.0}}),
+                  element(MatrixGenerator::propagation, {{"d", 60.0}}),
+                  element(MatrixGenerator::curvedEndMirror, {{"ROC", 250.0}})};
+    return s;
+}
+
 ParameterRef ref(const Design& s, const std::string& text)
 {
     std::string message;
@@ -105,6 +121,8 @@ TEST(StabilityGridTest, MarksAsTheWindowsMapForEveryThreadCount)
         {"one parameter on both axes", reference(), "1:d", "1:d", 100, 50, 12, 13, Q::undefined},
         {"a tilt the element rewrites", interface, thetax.c_str(), thetay.c_str(), 1.0, 1.0, 15, 16, Q::undefined},
         {"curved interface radius", interface, radius.c_str(), "1:d", 200, 60, 15, 16, Q::undefined},
+        {"slab: numerical A and interface nOut", withSlab(), "3:A", "2:nOut", 0.8, 1.6, 31, 29, Q::undefined},
+        {"slab: interface nIn and numerical C", withSlab(), "5:nIn", "3:C", 1.6, 0.02, 27, 33, Q::undefined},
         {"many chunks of rows", reference(), "1:d", "2:f", 100, 100, 3, 5001, Q::undefined},
         {"one cell", reference(), "1:d", "2:f", 100, 100, 1, 1, Q::undefined},
     };

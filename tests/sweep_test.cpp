@@ -72,6 +72,26 @@ Setup ringWithInterface()
     return s;
 }
 
+// A glass slab with a numerical element of A != D in it: both are crossed
+// backwards on the return pass.
+Setup slabCavity()
+{
+    ::Setup s;
+    s.configuration = BeamPath::cavity;
+    s.wavelength = 1.064;
+    s.elements = {
+        element(MatrixGenerator::flatEndMirror, {}),
+        element(MatrixGenerator::propagation, {{"d", 80}}),
+        element(MatrixGenerator::flatInterface, {{"nIn", 1}, {"nOut", 1.5}}, "Entry"),
+        element(MatrixGenerator::numerical, {{"A", 1.1}, {"B", 3}, {"C", -0.004}, {"D", 0.6}}, "Block"),
+        element(MatrixGenerator::propagation, {{"d", 10}}),
+        element(MatrixGenerator::flatInterface, {{"nIn", 1.5}, {"nOut", 1}}),
+        element(MatrixGenerator::propagation, {{"d", 60}}),
+        element(MatrixGenerator::curvedEndMirror, {{"ROC", 250}}),
+    };
+    return s;
+}
+
 Setup openTelescope()
 {
     ::Setup s;
@@ -177,6 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
         // every value must start again from the design's own angles.
         Case{"tilted surface of a ring", ringWithInterface, "Surface:ThetaX",
              range(-0.4, 0.4, 8201)},
+        Case{"index of a slab crossed both ways", slabCavity, "Entry:nOut", range(0.5, 3.0, 4099)},
+        Case{"numerical element crossed both ways", slabCavity, "Block:A", range(0.2, 2.0, 4097)},
         Case{"lens of an open path", openTelescope, "1:f", range(20.0, 80.0, 8195)},
         Case{"degenerate and non-finite values", referenceCavity, "1:d",
              {0.0, -0.0, 100.0, 275.0, 200.0, 1e300, -1e300, kInf, -kInf, kNaN}}),
