@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <locale>
@@ -41,6 +42,7 @@ struct DesignOptions {
 struct ReportOptions {
     DesignOptions design;
     bool json = false;
+    std::string out;
 };
 
 struct BeamOptions {
@@ -66,6 +68,7 @@ struct SweepOptions {
     std::string from, to;
     int steps = 0;
     bool json = false;
+    std::string out;
 };
 
 // A number as the window reads a typed field: the whole text, with a point
@@ -305,8 +308,8 @@ std::optional<Failure> report(const ReportOptions& o, std::ostream& out)
     if (!analysis)
         return Failure{CliCommands::refused, why};
     if (o.json)
-        return emit(AnalysisReport::toJson(setup, *analysis).dump(2) + "\n", std::string(), out);
-    return emit(reportTable(o.design.file, setup, *analysis), std::string(), out);
+        return emit(AnalysisReport::toJson(setup, *analysis).dump(2) + "\n", o.out, out);
+    return emit(reportTable(o.design.file, setup, *analysis), o.out, out);
 }
 
 // The reason the window would show no beam for this analysis, or none when
@@ -496,40 +499,74 @@ std::optional<Failure> sweep(const SweepOptions& o, std::ostream& out)
     if (!to || !std::isfinite(*to))
         return Failure{CliCommands::refused, "--to: " + quoted(o.to) + " is not a finite number"};
 
-    // 'steps' values from A to B, both ends included, B exactly.
-    std::vector<double> values(static_cast<std::size_t>(o.steps));
-    for (int k = 0; k < o.steps; ++k)
-        values[static_cast<std::size_t>(k)] =
-            k == 0 ? *from : k == o.steps - 1 ? *to : *from + (*to - *from) * k / (o.steps - 1);
-
-    const std::optional<Sweep::Result> r = Sweep::run(setup, *ref, values, 0, &why);
+    // 'steps' values from A to B, both ends included, B exactly. They are
+    // formed, evaluated and written a chunk at a time, so that memory stays
+    // the same whatever the count; every value's numbers are those of a
+    // sweep over all values at once.
+    const int steps = o.steps;
+    auto valueAt = [&](int k) {
+        return k == 0 ? *from : k == steps - 1 ? *to : *from + (*to - *from) * k / (steps - 1);
+    };
+    constexpr int chunkRows = 65536;
+    std::vector<double> values;
+    auto evaluate = [&](int first) {
+        const int n = std::min(chunkRows, steps - first);
+        values.resize(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k)
+            values[static_cast<std::size_t>(k)] = valueAt(first + k);
+        return Sweep::run(setup, *ref, values, 0, &why);
+    };
+    // Whatever refuses the sweep refuses its first chunk, before anything
+    // is written.
+    std::optional<Sweep::Result> r = evaluate(0);
     if (!r)
         return Failure{CliCommands::refused, why};
 
-    if (o.json) {
-        nlohmann::ordered_json doc = nlohmann::ordered_json::object();
-        doc["parameter"] = ref->text(setup);
-        nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-        for (std::size_t k = 0; k < r->value.size(); ++k) {
-            nlohmann::ordered_json row = nlohmann::ordered_json::object();
-            row["value"] = AnalysisReport::number(r->value[k]);
-            row["half_trace_x"] = AnalysisReport::number(r->halfTraceX[k]);
-            row["half_trace_y"] = AnalysisReport::number(r->halfTraceY[k]);
-            row["stable_x"] = r->stableX[k] != 0;
-            row["stable_y"] = r->stableY[k] != 0;
-            row["w_x_mm"] = AnalysisReport::number(r->wX[k]);
-            row["w_y_mm"] = AnalysisReport::number(r->wY[k]);
-            rows.push_back(std::move(row));
+    Output output(o.out, out);
+    // The JSON text of one document as nlohmann's dump(2) lays it out,
+    // written row by row.
+    if (o.json)
+        output.put("{\n  \"parameter\": " + nlohmann::ordered_json(ref->text(setup)).dump()
+                   + ",\n  \"values\": [\n");
+    else
+        output.put("value\thalf_trace_x\thalf_trace_y\tstable_x\tstable_y\tw_x_mm\tw_y_mm\n");
+    for (int first = 0; first < steps;) {
+        if (first > 0) {
+            r = evaluate(first);
+            if (!r)
+                return Failure{CliCommands::refused, why};
         }
-        doc["values"] = std::move(rows);
-        return emit(doc.dump(2) + "\n", std::string(), out);
+        for (std::size_t k = 0; k < r->value.size(); ++k) {
+            if (o.json) {
+                nlohmann::ordered_json row = nlohmann::ordered_json::object();
+                row["value"] = AnalysisReport::number(r->value[k]);
+                row["half_trace_x"] = AnalysisReport::number(r->halfTraceX[k]);
+                row["half_trace_y"] = AnalysisReport::number(r->halfTraceY[k]);
+                row["stable_x"] = r->stableX[k] != 0;
+                row["stable_y"] = r->stableY[k] != 0;
+                row["w_x_mm"] = AnalysisReport::number(r->wX[k]);
+                row["w_y_mm"] = AnalysisReport::number(r->wY[k]);
+                std::string text = row.dump(2);
+                std::string indented = "    ";
+                for (char c : text) {
+                    indented += c;
+                    if (c == '\n')
+                        indented += "    ";
+                }
+                const bool last = first + static_cast<int>(k) + 1 == steps;
+                output.put(indented + (last ? "\n" : ",\n"));
+            } else {
+                output.put(exact(r->value[k]) + "\t" + exact(r->halfTraceX[k]) + "\t"
+                           + exact(r->halfTraceY[k]) + "\t" + (r->stableX[k] ? "1" : "0") + "\t"
+                           + (r->stableY[k] ? "1" : "0") + "\t" + exact(r->wX[k]) + "\t"
+                           + exact(r->wY[k]) + "\n");
+            }
+        }
+        first += static_cast<int>(r->value.size());
     }
-    std::string text = "value\thalf_trace_x\thalf_trace_y\tstable_x\tstable_y\tw_x_mm\tw_y_mm\n";
-    for (std::size_t k = 0; k < r->value.size(); ++k)
-        text += exact(r->value[k]) + "\t" + exact(r->halfTraceX[k]) + "\t" + exact(r->halfTraceY[k])
-                + "\t" + (r->stableX[k] ? "1" : "0") + "\t" + (r->stableY[k] ? "1" : "0") + "\t"
-                + exact(r->wX[k]) + "\t" + exact(r->wY[k]) + "\n";
-    return emit(text, std::string(), out);
+    if (o.json)
+        output.put("  ]\n}\n");
+    return output.finish();
 }
 
 void addDesignOptions(CLI::App& command, DesignOptions& o)
@@ -570,6 +607,8 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
                                                            "stability, eigen beams, the beam at every element");
     addDesignOptions(*reportCommand, reportOptions.design);
     reportCommand->add_flag("--json", reportOptions.json, "one JSON document instead of the table");
+    reportCommand->add_option("-o,--output", reportOptions.out, "write to this file instead of standard output")
+        ->type_name("OUT");
 
     BeamOptions beamOptions;
     CLI::App* beamCommand = app.add_subcommand("beam", "the sampled beam: z, w and R of x, w and R of y "
@@ -621,6 +660,8 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
         ->required()
         ->check(CLI::Range(1, 10000000));
     sweepCommand->add_flag("--json", sweepOptions.json, "one JSON document instead of the table");
+    sweepCommand->add_option("-o,--output", sweepOptions.out, "write to this file instead of standard output")
+        ->type_name("OUT");
 
     auto usageError = [&](const std::string& message) {
         err << "quon-cli: " << message << "\n" << app.help();

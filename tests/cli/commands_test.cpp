@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/analysisreport.h"
+#include "lib/numbertext.h"
 #include "lib/parameterref.h"
 #include "lib/propagation.h"
 #include "lib/setup.h"
@@ -390,6 +392,117 @@ TEST_F(QuonCli, SweepIsTheCoresSweep)
     EXPECT_EQ(doc["values"][3]["w_y_mm"], "nan");  // d = 300 > ROC: no beam
 }
 
+// The sweep is evaluated and written a chunk of rows at a time: across the
+// chunks' seams every row is the core's for the whole sweep at once, the
+// JSON text is the one document the core's numbers make, and -o writes
+// what standard output shows.
+TEST_F(QuonCli, ALongSweepIsTheCoresSweepAcrossItsChunks)
+{
+    const std::string file = save(planoConcave(100, 250), "design.quon");
+    const Design s = read(file);
+    const ParameterRef gap = *ParameterRef::resolve(s, "Gap:d");
+    const int steps = 150001;  // beyond two chunks of 65 536 rows
+    std::vector<double> values(steps);
+    for (int k = 0; k < steps; ++k)
+        values[k] = k == 0 ? 0.0 : k == steps - 1 ? 300.0 : 0.0 + (300.0 - 0.0) * k / (steps - 1);
+    const std::optional<Sweep::Result> core = Sweep::run(s, gap, values);
+    ASSERT_TRUE(core);
+
+    const std::vector<std::string> args = {"sweep", file, "--param", "Gap:d", "--from", "0", "--to", "300",
+                                           "--steps", std::to_string(steps)};
+    const Outcome table = cli(args);
+    ASSERT_EQ(table.code, 0) << table.err;
+    std::string expected = "value\thalf_trace_x\thalf_trace_y\tstable_x\tstable_y\tw_x_mm\tw_y_mm\n";
+    for (int k = 0; k < steps; ++k)
+        expected += numbertext::formatShortest(core->value[k]) + "\t"
+                    + numbertext::formatShortest(core->halfTraceX[k]) + "\t"
+                    + numbertext::formatShortest(core->halfTraceY[k]) + "\t" + (core->stableX[k] ? "1" : "0")
+                    + "\t" + (core->stableY[k] ? "1" : "0") + "\t" + numbertext::formatShortest(core->wX[k])
+                    + "\t" + numbertext::formatShortest(core->wY[k]) + "\n";
+    EXPECT_TRUE(table.out == expected) << "the rows differ from the core's";
+
+    std::vector<std::string> json = args;
+    json.push_back("--json");
+    const Outcome streamed = cli(json);
+    ASSERT_EQ(streamed.code, 0) << streamed.err;
+    Json doc = Json::object();
+    doc["parameter"] = "Gap:d";
+    Json rows = Json::array();
+    for (int k = 0; k < steps; ++k) {
+        Json row = Json::object();
+        row["value"] = AnalysisReport::number(core->value[k]);
+        row["half_trace_x"] = AnalysisReport::number(core->halfTraceX[k]);
+        row["half_trace_y"] = AnalysisReport::number(core->halfTraceY[k]);
+        row["stable_x"] = core->stableX[k] != 0;
+        row["stable_y"] = core->stableY[k] != 0;
+        row["w_x_mm"] = AnalysisReport::number(core->wX[k]);
+        row["w_y_mm"] = AnalysisReport::number(core->wY[k]);
+        rows.push_back(std::move(row));
+    }
+    doc["values"] = std::move(rows);
+    EXPECT_TRUE(streamed.out == doc.dump(2) + "\n") << "not the one document, as the core lays it out";
+
+    // -o, for the sweep and for the report: the same text, in a file.
+    json.push_back("-o");
+    json.push_back(path("sweep.json"));
+    const Outcome written = cli(json);
+    EXPECT_EQ(written.code, 0) << written.err;
+    EXPECT_EQ(written.out, "");
+    EXPECT_TRUE(slurp(path("sweep.json")) == streamed.out);
+    for (const bool asJson : {false, true}) {
+        std::vector<std::string> report = {"report", file};
+        if (asJson)
+            report.push_back("--json");
+        const Outcome shown = cli(report);
+        report.push_back("-o");
+        report.push_back(path("report.txt"));
+        const Outcome saved = cli(report);
+        EXPECT_EQ(saved.code, 0) << saved.err;
+        EXPECT_EQ(saved.out, "");
+        EXPECT_EQ(slurp(path("report.txt")), shown.out);
+    }
+}
+
+// An interrupted command removes the new file it was writing beside its
+// output, leaves an old output as it was, and still ends by the signal.
+TEST_F(QuonCli, AnInterruptedCommandLeavesNoNewFileBehind)
+{
+    const std::string good = save(planoConcave(100, 250), "good.quon");
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const std::string existing = write("map.txt", "old content\n");
+        // A large map in the window's points format takes seconds to write.
+        std::vector<std::string> args = {QUON_CLI, "map", good, "--x", "Gap:d", "--y", "OC:ROC",
+                                         "--x-width", "400", "--y-width", "400", "--size", "4096",
+                                         "--format", "points", "-o", existing};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        auto newFile = [&] {
+            for (const auto& entry : std::filesystem::directory_iterator(dir))
+                if (entry.path().filename().string().find(".tmp") != std::string::npos)
+                    return true;
+            return false;
+        };
+        int status = 0;
+        bool exited = false;
+        for (int k = 0; k < 6000 && !newFile() && !exited; ++k) {
+            exited = waitpid(pid, &status, WNOHANG) == pid;
+            usleep(10000);
+        }
+        ASSERT_FALSE(exited) << "the map was written before it could be interrupted";
+        ASSERT_TRUE(newFile()) << "no new file appeared within a minute";
+        kill(pid, signal);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_FALSE(newFile());
+        EXPECT_EQ(slurp(existing), "old content\n");
+    }
+}
+
 TEST_F(QuonCli, ErrorsExitWithTheirCodeAndOneLine)
 {
     const std::string good = save(planoConcave(100, 250), "good.quon");
@@ -418,6 +531,9 @@ TEST_F(QuonCli, ErrorsExitWithTheirCodeAndOneLine)
         {{"map", good, "--x", "Gap:d", "--y", "OC:ROC", "--size", "5000", "-o", existing}, 1, "larger than"},
         {{"map", good, "--x", "Gap:d", "--y", "OC:ROC", "--configuration", "open", "-o", existing}, 1, "open path"},
         {{"map", good, "--x", "Gap:d", "--y", "OC:ROC", "-o", path("no/such/folder/map.txt")}, 1, "cannot write"},
+        {{"report", good, "-o", path("no/such/folder/report.txt")}, 1, "cannot write"},
+        {{"sweep", good, "--param", "Gap:d", "--from", "0", "--to", "1", "--steps", "3", "-o",
+          path("no/such/folder/sweep.txt")}, 1, "cannot write"},
         {{"map", good, "--x", "Gap:d", "--y", "OC:ROC", "-o", path("folder")}, 1, "cannot write"},
         {{"beam", good, "-o", path("no/such/folder/beam.dat")}, 1, "cannot write"},
         {{"beam", unstable, "-o", existing}, 1, "not stable"},
