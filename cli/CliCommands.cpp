@@ -15,6 +15,7 @@
 
 #include "lib/numbertext.h"
 #include "lib/analysisreport.h"
+#include "lib/elementcatalogue.h"
 #include "lib/parameterref.h"
 #include "lib/propagation.h"
 #include "lib/replacefile.h"
@@ -91,6 +92,18 @@ std::string quoted(const std::string& text)
 std::string exact(double value)
 {
     return numbertext::formatShortest(value);
+}
+
+// "Gap:d (mm)": a parameter and its unit, as a column header names it.
+std::string withUnit(const Setup& setup, const ParameterRef& ref)
+{
+    std::string unit;
+    if (ref.element < setup.elements.size())
+        if (std::unique_ptr<MatrixGenerator> e = ElementCatalogue::create(setup.elements[ref.element].kind))
+            for (int k = 0; e->getParameter(k); ++k)
+                if (e->getParameterName(k) == ref.parameter)
+                    unit = e->getParameterUnit(k);
+    return ref.text(setup) + (unit.empty() ? std::string() : " (" + unit + ")");
 }
 
 // Numbers in the readable table: six significant digits.
@@ -363,24 +376,16 @@ std::optional<Failure> beam(const BeamOptions& o, std::ostream& out)
     if (sampler.getSamples() == 0)
         return Failure{CliCommands::refused, "the sampler recorded no positions"};
 
-    if (!o.out.empty()) {
-        if (!sampler.writedata(o.out, &why))
-            return Failure{CliCommands::refused, "cannot write " + o.out + ": " + why};
-        return std::nullopt;
-    }
-    // The rows of Propagation::writedata: z, then w and R of x and of y,
-    // each in the stream's default format and followed by a tab.
-    Output output(std::string(), out);
-    std::ostringstream row;
-    row.imbue(std::locale::classic());
+    // A header naming the columns, then z, w and R of x and of y, each in
+    // the shortest text that reads back to the same double.
+    Output output(o.out, out);
+    output.put("# z_mm\tw_x_mm\tR_x_mm\tw_y_mm\tR_y_mm\n");
     const int samples = sampler.getSamples();
     for (int k = 0; k < samples; ++k) {
         const Q qx = sampler.getSampleQ(k, Q::x);
         const Q qy = sampler.getSampleQ(k, Q::y);
-        row.str(std::string());
-        row << sampler.getSamplez(static_cast<unsigned int>(k)) << '\t' << qx.w() << '\t' << qx.R()
-            << '\t' << qy.w() << '\t' << qy.R() << '\t' << '\n';
-        output.put(row.str());
+        output.put(exact(sampler.getSamplez(static_cast<unsigned int>(k))) + "\t" + exact(qx.w()) + "\t"
+                   + exact(qx.R()) + "\t" + exact(qy.w()) + "\t" + exact(qy.R()) + "\n");
     }
     return output.finish();
 }
@@ -446,20 +451,17 @@ std::optional<Failure> map(const MapOptions& o, std::ostream& out)
     Output output(o.out, out);
     const std::size_t cols = static_cast<std::size_t>(grid->nx);
     if (o.format == "points") {
-        // The window's map data file: one row per stable cell, columns
-        // outer, each value formed from its index as Stability::writeData
-        // forms it, in FWrite's number format.
+        // The rows of the window's map data file: one per stable cell,
+        // columns outer, each value formed from its index as
+        // Stability::writeData forms it, but in the shortest text that reads
+        // back to the same double, under a header naming the columns.
         const double dx = request.xWidth / grid->nx;
         const double dy = request.yWidth / grid->ny;
-        std::ostringstream row;
-        row.imbue(std::locale::classic());
+        output.put("# x: " + withUnit(setup, request.x) + "\ty: " + withUnit(setup, request.y) + "\n");
         for (int i = 0; i < grid->nx; ++i)
             for (int j = 0; j < grid->ny; ++j)
-                if (grid->at(i, j)) {
-                    row.str(std::string());
-                    row << grid->xFrom + i * dx << '\t' << grid->yFrom + j * dy << '\t' << '\n';
-                    output.put(row.str());
-                }
+                if (grid->at(i, j))
+                    output.put(exact(grid->xFrom + i * dx) + "\t" + exact(grid->yFrom + j * dy) + "\n");
     } else if (o.format == "pgm") {
         // Binary graymap, stable white; image rows run from the top, so the
         // upper end of y comes first.
@@ -529,7 +531,8 @@ std::optional<Failure> sweep(const SweepOptions& o, std::ostream& out)
         output.put("{\n  \"parameter\": " + nlohmann::ordered_json(ref->text(setup)).dump()
                    + ",\n  \"values\": [\n");
     else
-        output.put("value\thalf_trace_x\thalf_trace_y\tstable_x\tstable_y\tw_x_mm\tw_y_mm\n");
+        output.put("# value: " + withUnit(setup, *ref)
+                   + "\thalf_trace_x\thalf_trace_y\tstable_x\tstable_y\tw_x_mm\tw_y_mm\n");
     for (int first = 0; first < steps;) {
         if (first > 0) {
             r = evaluate(first);
@@ -612,7 +615,7 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
 
     BeamOptions beamOptions;
     CLI::App* beamCommand = app.add_subcommand("beam", "the sampled beam: z, w and R of x, w and R of y "
-                                                       "(the plot data file of the window)");
+                                                       "(the rows of the window's plot data file)");
     addDesignOptions(*beamCommand, beamOptions.design);
     beamCommand->add_option("--step", beamOptions.step, "sampling step inside elements (default 0.1)")
         ->type_name("MM");
@@ -640,8 +643,8 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
     mapCommand->add_option("--threads", mapOptions.threads, "threads the rows are split over (default: all cores)")
         ->check(CLI::Range(1u, 1024u));
     mapCommand->add_option("--format", mapOptions.format,
-                           "grid (0/1 per cell, rows from the lower end of y), points (the window's map "
-                           "data file) or pgm (stable white)")
+                           "grid (0/1 per cell, rows from the lower end of y), points (the stable cells "
+                           "of the window's map data file) or pgm (stable white)")
         ->check(CLI::IsMember({"grid", "points", "pgm"}));
     mapCommand->add_option("-o,--output", mapOptions.out, "write to this file instead of standard output")
         ->type_name("OUT");

@@ -30,6 +30,7 @@
 #include "lib/setup.h"
 #include "lib/setupfile.h"
 #include "lib/stability.h"
+#include "lib/stabilitygrid.h"
 #include "lib/sweep.h"
 #include "tests/testsupport.h"
 
@@ -147,22 +148,6 @@ Json coreReport(const Design& s)
     return a ? AnalysisReport::toJson(s, *a) : Json();
 }
 
-// The plot data file "Save Plot Data ..." writes for the design.
-std::string savePlotData(const Design& s, const std::string& file, double step = 0)
-{
-    const std::optional<BeamAnalysis> a = AnalysisReport::analyse(s);
-    std::unique_ptr<BeamPath> path = s.toPath();
-    if (!a || !path || !a->x.q || !a->y.q)
-        return "no beam";
-    Propagation sampler;
-    sampler.setBeamPath(path.get());
-    if (step > 0)
-        sampler.setStepSize(step);
-    sampler.run(*a->x.q, *a->y.q, Q::undefined);
-    EXPECT_TRUE(sampler.writedata(file, nullptr));
-    return slurp(file);
-}
-
 TEST_F(QuonCli, ReportJsonIsTheCoresAnalysisBitForBit)
 {
     Design ring = planoConcave(100, 300);
@@ -232,27 +217,75 @@ TEST_F(QuonCli, OverridesChangeTheDesignBeforeTheAnalysis)
     }
 }
 
-TEST_F(QuonCli, BeamIsThePlotDataFileByteForByte)
+// Every number of a data row, read back with strtod (which, unlike a
+// stream, reads "nan" and "inf"); fails the test on a cell that is no number.
+std::vector<double> cells(const std::string& line)
+{
+    std::vector<double> cell;
+    for (const char* p = line.c_str(); *p;) {
+        char* end = nullptr;
+        cell.push_back(std::strtod(p, &end));
+        EXPECT_NE(end, p) << line;
+        if (end == p)
+            break;
+        p = *end == '\t' ? end + 1 : end;
+    }
+    return cell;
+}
+
+bool sameNumber(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The beam quon-cli writes is the sampler's of "Save Plot Data ...", every
+// number to the last bit, under a header naming the columns and units.
+TEST_F(QuonCli, BeamIsTheSamplersBeamToTheLastBit)
 {
     std::vector<std::string> files = examples();
     files.push_back(save(planoConcave(100, 250), "plano-concave.quon"));
     for (const std::string& file : files) {
         for (const char* step : {"", "0.37"}) {
             SCOPED_TRACE(file + " step " + step);
-            const std::string expected = savePlotData(read(file), path("expected.dat"), std::atof(step));
+            const Design s = read(file);
+            const std::optional<BeamAnalysis> a = AnalysisReport::analyse(s);
+            std::unique_ptr<BeamPath> beamPath = s.toPath();
+            ASSERT_TRUE(a && beamPath && a->x.q && a->y.q);
+            Propagation sampler;
+            sampler.setBeamPath(beamPath.get());
+            if (*step)
+                sampler.setStepSize(std::atof(step));
+            sampler.run(*a->x.q, *a->y.q, Q::undefined);
+            ASSERT_GT(sampler.getSamples(), 10);
+
             std::vector<std::string> args = {"beam", file};
             if (*step)
                 args.insert(args.end(), {"--step", step});
             const Outcome toStdout = cli(args);
             ASSERT_EQ(toStdout.code, 0) << toStdout.err;
-            EXPECT_GT(expected.size(), 100u);
-            EXPECT_TRUE(toStdout.out == expected);
+            std::istringstream rows(toStdout.out);
+            std::string line;
+            std::getline(rows, line);
+            EXPECT_EQ(line, "# z_mm\tw_x_mm\tR_x_mm\tw_y_mm\tR_y_mm");
+            int k = 0;
+            for (; std::getline(rows, line); ++k) {
+                ASSERT_LT(k, sampler.getSamples());
+                const Q qx = sampler.getSampleQ(k, Q::x);
+                const Q qy = sampler.getSampleQ(k, Q::y);
+                const double expected[5] = {sampler.getSamplez(static_cast<unsigned int>(k)), qx.w(), qx.R(),
+                                            qy.w(), qy.R()};
+                const std::vector<double> got = cells(line);
+                ASSERT_EQ(got.size(), 5u) << line;
+                for (int c = 0; c < 5; ++c)
+                    EXPECT_TRUE(sameNumber(got[c], expected[c])) << line;
+            }
+            EXPECT_EQ(k, sampler.getSamples());
 
             args.insert(args.end(), {"-o", path("beam.dat")});
             const Outcome toFile = cli(args);
             ASSERT_EQ(toFile.code, 0) << toFile.err;
             EXPECT_EQ(toFile.out, "");
-            EXPECT_TRUE(slurp(path("beam.dat")) == expected);
+            EXPECT_TRUE(slurp(path("beam.dat")) == toStdout.out);
         }
     }
 }
@@ -281,13 +314,15 @@ TEST_F(QuonCli, MapIsTheWindowsMapForOneAndTwoThreads)
         double xWidth, yWidth;
         int nx, ny;
         const char* plane;
+        const char* xUnit;
+        const char* yUnit;
     };
     const std::string folded = save(planoConcave(100, 100), "edge.quon");  // d = ROC on the grid
     const Case cases[] = {
-        {std::string(QUON_EXAMPLES_DIR) + "/z-cavity.quon", "Gap 2:d", "Fold 1:thetax", 20, 0.3, 37, 29, "both"},
-        {std::string(QUON_EXAMPLES_DIR) + "/z-cavity.quon", "Gap 2:d", "Fold 1:thetax", 20, 0.3, 37, 29, "y"},
-        {std::string(QUON_EXAMPLES_DIR) + "/bow-tie-ring.quon", "1:d", "2:f", 40, 40, 30, 31, "both"},
-        {folded, "Gap:d", "OC:ROC", 200, 200, 40, 40, "x"},
+        {std::string(QUON_EXAMPLES_DIR) + "/z-cavity.quon", "Gap 2:d", "Fold 1:thetax", 20, 0.3, 37, 29, "both", "mm", "rad"},
+        {std::string(QUON_EXAMPLES_DIR) + "/z-cavity.quon", "Gap 2:d", "Fold 1:thetax", 20, 0.3, 37, 29, "y", "mm", "rad"},
+        {std::string(QUON_EXAMPLES_DIR) + "/bow-tie-ring.quon", "1:d", "2:f", 40, 40, 30, 31, "both", "mm", "mm"},
+        {folded, "Gap:d", "OC:ROC", 200, 200, 40, 40, "x", "mm", "mm"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + " " + c.plane);
@@ -329,7 +364,25 @@ TEST_F(QuonCli, MapIsTheWindowsMapForOneAndTwoThreads)
             points.insert(points.end(), {std::string("--format"), std::string("points"), std::string("-o"),
                                          path("points.dat")});
             ASSERT_EQ(cli(points).code, 0);
-            EXPECT_TRUE(slurp(path("points.dat")) == slurp(path("window.dat")));
+            // The window's points, each value formed from its index as the
+            // window forms it, in the shortest exact text.
+            StabilityGrid::Request request;
+            request.x = x;
+            request.y = y;
+            request.xWidth = c.xWidth;
+            request.yWidth = c.yWidth;
+            request.nx = c.nx;
+            request.ny = c.ny;
+            const std::optional<StabilityGrid::Result> values = StabilityGrid::compute(s, request);
+            ASSERT_TRUE(values);
+            std::string expected = "# x: " + x.text(s) + " (" + c.xUnit + ")\ty: " + y.text(s) + " ("
+                                   + c.yUnit + ")\n";
+            for (int i = 0; i < c.nx; ++i)
+                for (int j = 0; j < c.ny; ++j)
+                    if (window.getResult(i, j))
+                        expected += numbertext::formatShortest(values->xFrom + i * (c.xWidth / c.nx)) + "\t"
+                                    + numbertext::formatShortest(values->yFrom + j * (c.yWidth / c.ny)) + "\n";
+            EXPECT_TRUE(slurp(path("points.dat")) == expected) << slurp(path("points.dat")).substr(0, 200);
 
             std::vector<std::string> pgm = common;
             pgm.insert(pgm.end(), {"--format", "pgm"});
@@ -362,7 +415,7 @@ TEST_F(QuonCli, SweepIsTheCoresSweep)
     std::istringstream rows(table.out);
     std::string line;
     std::getline(rows, line);
-    EXPECT_EQ(line, "value\thalf_trace_x\thalf_trace_y\tstable_x\tstable_y\tw_x_mm\tw_y_mm");
+    EXPECT_EQ(line, "# value: Gap:d (mm)\thalf_trace_x\thalf_trace_y\tstable_x\tstable_y\tw_x_mm\tw_y_mm");
     for (std::size_t k = 0; k < 4; ++k) {
         ASSERT_TRUE(std::getline(rows, line));
         // strtod, unlike a stream, reads "nan" and "inf" back.
@@ -412,7 +465,7 @@ TEST_F(QuonCli, ALongSweepIsTheCoresSweepAcrossItsChunks)
                                            "--steps", std::to_string(steps)};
     const Outcome table = cli(args);
     ASSERT_EQ(table.code, 0) << table.err;
-    std::string expected = "value\thalf_trace_x\thalf_trace_y\tstable_x\tstable_y\tw_x_mm\tw_y_mm\n";
+    std::string expected = "# value: Gap:d (mm)\thalf_trace_x\thalf_trace_y\tstable_x\tstable_y\tw_x_mm\tw_y_mm\n";
     for (int k = 0; k < steps; ++k)
         expected += numbertext::formatShortest(core->value[k]) + "\t"
                     + numbertext::formatShortest(core->halfTraceX[k]) + "\t"
