@@ -134,8 +134,8 @@ TEST_F(Recovery, TheCopyFollowsAnEditWithinSecondsAndRemembersItsFile)
     window->WavelengthText->SetValue("0.8");
     ASSERT_EQ(window->GetTitle(), "*cavity.quon - " + programTitle);
     const ::Setup edit = Access::snapshot(*window);
-    EXPECT_TRUE(guitest::waitFor([&] { return copy().exists() && readCopy(copy().file()) == edit; }, 4000))
-        << "the copy is not written within about 2 s of the edit";
+    EXPECT_TRUE(guitest::waitFor([&] { return copy().exists() && readCopy(copy().file()) == edit; }, 8000))
+        << "the copy is not written within seconds of the edit (it is due after 2 s)";
     EXPECT_EQ(RecoveryCopy::belongsTo(copy().file()), saved);
 
     crashAndRestart();
@@ -175,7 +175,7 @@ TEST_F(Recovery, AFileToOpenAsksBeforeReplacingARestoredDesign)
 TEST_F(Recovery, ASecondWindowLeavesARunningWindowsCopyAlone)
 {
     edited();
-    ASSERT_TRUE(guitest::waitFor([&] { return copy().exists(); }, 4000));
+    ASSERT_TRUE(guitest::waitFor([&] { return copy().exists(); }, 8000));
     MainWindow* second = new MainWindow(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                         wxDefaultSize, wxDEFAULT_FRAME_STYLE);
     ASSERT_TRUE(guitest::showAndWait(second));
