@@ -12,6 +12,7 @@
 
 #include "lib/beampath.h"
 #include "lib/elementcatalogue.h"
+#include "lib/replacefile.h"
 #include "lib/setup.h"
 #include "lib/setupfile.h"
 
@@ -109,6 +110,47 @@ void BM_OpenSetup200(benchmark::State& state)
     std::remove(file.c_str());
 }
 BENCHMARK(BM_OpenSetup200)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+// A file of 100 000 elements (SetupFile::maxElements) that leaves every
+// name out, read as the window, quon-cli and the Python module read it:
+// read, parsed, checked, each element named. Naming once restarted its
+// search at 1 for every element, which took minutes here.
+void BM_ReadUnnamed100000(benchmark::State& state)
+{
+    const int count = 100000;
+    std::string text = R"({"quon_setup": 1, "configuration": "linear", "wavelength_um": 1.064, "elements": [)";
+    text += R"({"kind": "Flat End Mirror"})";
+    const char* const section[] = {R"({"kind": "Propagation", "parameters": {"d": 10}})",
+                                   R"({"kind": "Curved Mirror", "parameters": {"f": 75, "thetax": 0.1}})",
+                                   R"({"kind": "Propagation", "parameters": {"d": 20}})",
+                                   R"({"kind": "Lens", "parameters": {"f": 50}})"};
+    for (int i = 0; i < count - 2; ++i)
+        text += std::string(",") + section[i % 4];
+    text += R"(, {"kind": "Curved End Mirror", "parameters": {"ROC": 400}}]})";
+    const std::string file = benchFile();
+    {
+        ReplaceFile out;
+        if (!out.open(file) || !out.write(text.data(), text.size()) || !out.commit()) {
+            state.SkipWithError("the file could not be written");
+            return;
+        }
+    }
+    std::string last;
+    for (auto _ : state) {
+        const SetupFile::ReadResult read = SetupFile::read(file);
+        if (!read || read.setup->elements.size() != static_cast<std::size_t>(count)) {
+            state.SkipWithError(read ? "the setup does not hold every element" : read.message.c_str());
+            break;
+        }
+        // The last section's lens, the 24 999th.
+        last = read.setup->elements[static_cast<std::size_t>(count - 4)].name;
+    }
+    if (last != "Lens" + std::to_string((count - 2) / 4))
+        state.SkipWithError(("the last lens is named " + last).c_str());
+    state.counters["bytes"] = static_cast<double>(text.size());
+    std::remove(file.c_str());
+}
+BENCHMARK(BM_ReadUnnamed100000)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 void BM_SnapshotOfFiftyElements(benchmark::State& state)
 {

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -16,9 +17,10 @@
 
 #include "lib/numbertext.h"
 #include "lib/analysisreport.h"
+#include "lib/beamreading.h"
 #include "lib/design/designcommand.h"
 #include "lib/design/designdocument.h"
-#include "lib/beamreading.h"
+#include "lib/elementcatalogue.h"
 #include "lib/parameterref.h"
 #include "lib/propagation.h"
 #include "lib/replacefile.h"
@@ -47,12 +49,14 @@ struct DesignOptions {
 struct ReportOptions {
     DesignOptions design;
     bool json = false;
+    std::string out;
 };
 
 struct BeamOptions {
     DesignOptions design;
     std::string step;
     std::string out;
+    bool windowFormat = false;
 };
 
 struct MapOptions {
@@ -72,6 +76,7 @@ struct SweepOptions {
     std::string from, to;
     int steps = 0;
     bool json = false;
+    std::string out;
 };
 
 struct SolveOptions {
@@ -103,6 +108,18 @@ std::string quoted(const std::string& text)
 std::string exact(double value)
 {
     return numbertext::formatShortest(value);
+}
+
+// "Gap:d (mm)": a parameter and its unit, as a column header names it.
+std::string withUnit(const Setup& setup, const ParameterRef& ref)
+{
+    std::string unit;
+    if (ref.element < setup.elements.size())
+        if (std::unique_ptr<MatrixGenerator> e = ElementCatalogue::create(setup.elements[ref.element].kind))
+            for (int k = 0; e->getParameter(k); ++k)
+                if (e->getParameterName(k) == ref.parameter)
+                    unit = e->getParameterUnit(k);
+    return ref.text(setup) + (unit.empty() ? std::string() : " (" + unit + ")");
 }
 
 // Numbers in the readable table: six significant digits.
@@ -319,8 +336,8 @@ std::optional<Failure> report(const ReportOptions& o, std::ostream& out)
     if (!analysis)
         return Failure{CliCommands::refused, why};
     if (o.json)
-        return emit(AnalysisReport::toJson(setup, *analysis).dump(2) + "\n", std::string(), out);
-    return emit(reportTable(o.design.file, setup, *analysis), std::string(), out);
+        return emit(AnalysisReport::toJson(setup, *analysis).dump(2) + "\n", o.out, out);
+    return emit(reportTable(o.design.file, setup, *analysis), o.out, out);
 }
 
 // The reason the window would show no beam for this analysis, or none when
@@ -383,26 +400,36 @@ std::optional<Failure> beam(const BeamOptions& o, std::ostream& out)
     if (sampler.getSamples() == 0)
         return Failure{CliCommands::refused, "the sampler recorded no positions"};
 
-    if (!o.out.empty()) {
-        if (!sampler.writedata(o.out, &why))
-            return Failure{CliCommands::refused, "cannot write " + o.out + ": " + why};
-        return std::nullopt;
-    }
-    // The rows of Propagation::writedata: z, then w and R of x and of y,
-    // each in the stream's default format and followed by a tab.
-    Output output(std::string(), out);
-    std::ostringstream row;
-    row.imbue(std::locale::classic());
+    Output output(o.out, out);
     const int samples = sampler.getSamples();
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (o.windowFormat) {
+        // The rows of Propagation::writedata, byte for byte: the stream's
+        // default six digits, each value followed by a tab.
+        std::ostringstream row;
+        row.imbue(std::locale::classic());
+        for (int k = 0; k < samples; ++k) {
+            const unsigned int i = static_cast<unsigned int>(k);
+            const std::optional<BeamReading> rx = sampler.getSampleReading(i, Q::x);
+            const std::optional<BeamReading> ry = sampler.getSampleReading(i, Q::y);
+            row.str(std::string());
+            row << sampler.getSamplez(i) << '\t' << (rx ? rx->w : nan) << '\t' << (rx ? rx->R : nan) << '\t'
+                << (ry ? ry->w : nan) << '\t' << (ry ? ry->R : nan) << '\t' << '\n';
+            output.put(row.str());
+        }
+        return output.finish();
+    }
+    // A header naming the columns, then z, w and R of x and of y, each in
+    // the shortest text that reads back to the same double.
+    output.put("# z_mm\tw_x_mm\tR_x_mm\tw_y_mm\tR_y_mm\n");
     for (int k = 0; k < samples; ++k) {
+        // What BeamReading reads: "inf" for a plane wavefront, "nan" where a
+        // sample carries no beam.
         const unsigned int i = static_cast<unsigned int>(k);
         const std::optional<BeamReading> rx = sampler.getSampleReading(i, Q::x);
         const std::optional<BeamReading> ry = sampler.getSampleReading(i, Q::y);
-        row.str(std::string());
-        row << sampler.getSamplez(i) << '\t' << (rx ? rx->w : nan) << '\t' << (rx ? rx->R : nan)
-            << '\t' << (ry ? ry->w : nan) << '\t' << (ry ? ry->R : nan) << '\t' << '\n';
-        output.put(row.str());
+        output.put(exact(sampler.getSamplez(i)) + "\t" + exact(rx ? rx->w : nan) + "\t" + exact(rx ? rx->R : nan)
+                   + "\t" + exact(ry ? ry->w : nan) + "\t" + exact(ry ? ry->R : nan) + "\n");
     }
     return output.finish();
 }
@@ -468,20 +495,17 @@ std::optional<Failure> map(const MapOptions& o, std::ostream& out)
     Output output(o.out, out);
     const std::size_t cols = static_cast<std::size_t>(grid->nx);
     if (o.format == "points") {
-        // The window's map data file: one row per stable cell, columns
-        // outer, each value formed from its index as Stability::writeData
-        // forms it, in FWrite's number format.
+        // The rows of the window's map data file: one per stable cell,
+        // columns outer, each value formed from its index as
+        // Stability::writeData forms it, but in the shortest text that reads
+        // back to the same double, under a header naming the columns.
         const double dx = request.xWidth / grid->nx;
         const double dy = request.yWidth / grid->ny;
-        std::ostringstream row;
-        row.imbue(std::locale::classic());
+        output.put("# x: " + withUnit(setup, request.x) + "\ty: " + withUnit(setup, request.y) + "\n");
         for (int i = 0; i < grid->nx; ++i)
             for (int j = 0; j < grid->ny; ++j)
-                if (grid->at(i, j)) {
-                    row.str(std::string());
-                    row << grid->xFrom + i * dx << '\t' << grid->yFrom + j * dy << '\t' << '\n';
-                    output.put(row.str());
-                }
+                if (grid->at(i, j))
+                    output.put(exact(grid->xFrom + i * dx) + "\t" + exact(grid->yFrom + j * dy) + "\n");
     } else if (o.format == "pgm") {
         // Binary graymap, stable white; image rows run from the top, so the
         // upper end of y comes first.
@@ -521,40 +545,75 @@ std::optional<Failure> sweep(const SweepOptions& o, std::ostream& out)
     if (!to || !std::isfinite(*to))
         return Failure{CliCommands::refused, "--to: " + quoted(o.to) + " is not a finite number"};
 
-    // 'steps' values from A to B, both ends included, B exactly.
-    std::vector<double> values(static_cast<std::size_t>(o.steps));
-    for (int k = 0; k < o.steps; ++k)
-        values[static_cast<std::size_t>(k)] =
-            k == 0 ? *from : k == o.steps - 1 ? *to : *from + (*to - *from) * k / (o.steps - 1);
-
-    const std::optional<Sweep::Result> r = Sweep::run(setup, *ref, values, 0, &why);
+    // 'steps' values from A to B, both ends included, B exactly. They are
+    // formed, evaluated and written a chunk at a time, so that memory stays
+    // the same whatever the count; every value's numbers are those of a
+    // sweep over all values at once.
+    const int steps = o.steps;
+    auto valueAt = [&](int k) {
+        return k == 0 ? *from : k == steps - 1 ? *to : *from + (*to - *from) * k / (steps - 1);
+    };
+    constexpr int chunkRows = 65536;
+    std::vector<double> values;
+    auto evaluate = [&](int first) {
+        const int n = std::min(chunkRows, steps - first);
+        values.resize(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k)
+            values[static_cast<std::size_t>(k)] = valueAt(first + k);
+        return Sweep::run(setup, *ref, values, 0, &why);
+    };
+    // Whatever refuses the sweep refuses its first chunk, before anything
+    // is written.
+    std::optional<Sweep::Result> r = evaluate(0);
     if (!r)
         return Failure{CliCommands::refused, why};
 
-    if (o.json) {
-        nlohmann::ordered_json doc = nlohmann::ordered_json::object();
-        doc["parameter"] = ref->text(setup);
-        nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-        for (std::size_t k = 0; k < r->value.size(); ++k) {
-            nlohmann::ordered_json row = nlohmann::ordered_json::object();
-            row["value"] = AnalysisReport::number(r->value[k]);
-            row["half_trace_x"] = AnalysisReport::number(r->halfTraceX[k]);
-            row["half_trace_y"] = AnalysisReport::number(r->halfTraceY[k]);
-            row["stable_x"] = r->stableX[k] != 0;
-            row["stable_y"] = r->stableY[k] != 0;
-            row["w_x_mm"] = AnalysisReport::number(r->wX[k]);
-            row["w_y_mm"] = AnalysisReport::number(r->wY[k]);
-            rows.push_back(std::move(row));
+    Output output(o.out, out);
+    // The JSON text of one document as nlohmann's dump(2) lays it out,
+    // written row by row.
+    if (o.json)
+        output.put("{\n  \"parameter\": " + nlohmann::ordered_json(ref->text(setup)).dump()
+                   + ",\n  \"values\": [\n");
+    else
+        output.put("# value: " + withUnit(setup, *ref)
+                   + "\thalf_trace_x\thalf_trace_y\tstable_x\tstable_y\tw_x_mm\tw_y_mm\n");
+    for (int first = 0; first < steps;) {
+        if (first > 0) {
+            r = evaluate(first);
+            if (!r)
+                return Failure{CliCommands::refused, why};
         }
-        doc["values"] = std::move(rows);
-        return emit(doc.dump(2) + "\n", std::string(), out);
+        for (std::size_t k = 0; k < r->value.size(); ++k) {
+            if (o.json) {
+                nlohmann::ordered_json row = nlohmann::ordered_json::object();
+                row["value"] = AnalysisReport::number(r->value[k]);
+                row["half_trace_x"] = AnalysisReport::number(r->halfTraceX[k]);
+                row["half_trace_y"] = AnalysisReport::number(r->halfTraceY[k]);
+                row["stable_x"] = r->stableX[k] != 0;
+                row["stable_y"] = r->stableY[k] != 0;
+                row["w_x_mm"] = AnalysisReport::number(r->wX[k]);
+                row["w_y_mm"] = AnalysisReport::number(r->wY[k]);
+                std::string text = row.dump(2);
+                std::string indented = "    ";
+                for (char c : text) {
+                    indented += c;
+                    if (c == '\n')
+                        indented += "    ";
+                }
+                const bool last = first + static_cast<int>(k) + 1 == steps;
+                output.put(indented + (last ? "\n" : ",\n"));
+            } else {
+                output.put(exact(r->value[k]) + "\t" + exact(r->halfTraceX[k]) + "\t"
+                           + exact(r->halfTraceY[k]) + "\t" + (r->stableX[k] ? "1" : "0") + "\t"
+                           + (r->stableY[k] ? "1" : "0") + "\t" + exact(r->wX[k]) + "\t"
+                           + exact(r->wY[k]) + "\n");
+            }
+        }
+        first += static_cast<int>(r->value.size());
     }
-    std::string text = "value\thalf_trace_x\thalf_trace_y\tstable_x\tstable_y\tw_x_mm\tw_y_mm\n";
-    for (std::size_t k = 0; k < r->value.size(); ++k)
-        text += exact(r->value[k]) + "\t" + exact(r->halfTraceX[k]) + "\t" + exact(r->halfTraceY[k])
-                + "\t" + (r->stableX[k] ? "1" : "0") + "\t" + (r->stableY[k] ? "1" : "0") + "\t"
-                + exact(r->wX[k]) + "\t" + exact(r->wY[k]) + "\n";
-    return emit(text, std::string(), out);
+    if (o.json)
+        output.put("  ]\n}\n");
+    return output.finish();
 }
 
 void addDesignOptions(CLI::App& command, DesignOptions& o)
@@ -675,13 +734,17 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
                                                            "stability, eigen beams, the beam at every element");
     addDesignOptions(*reportCommand, reportOptions.design);
     reportCommand->add_flag("--json", reportOptions.json, "one JSON document instead of the table");
+    reportCommand->add_option("-o,--output", reportOptions.out, "write to this file instead of standard output")
+        ->type_name("OUT");
 
     BeamOptions beamOptions;
     CLI::App* beamCommand = app.add_subcommand("beam", "the sampled beam: z, w and R of x, w and R of y "
-                                                       "(the plot data file of the window)");
+                                                       "(the rows of the window's plot data file)");
     addDesignOptions(*beamCommand, beamOptions.design);
     beamCommand->add_option("--step", beamOptions.step, "sampling step inside elements (default 0.1)")
         ->type_name("MM");
+    beamCommand->add_flag("--window-format", beamOptions.windowFormat,
+                          "exactly the window's Save Plot Data file: six significant digits, no header");
     beamCommand->add_option("-o,--output", beamOptions.out, "write to this file instead of standard output")
         ->type_name("OUT");
 
@@ -706,8 +769,8 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
     mapCommand->add_option("--threads", mapOptions.threads, "threads the rows are split over (default: all cores)")
         ->check(CLI::Range(1u, 1024u));
     mapCommand->add_option("--format", mapOptions.format,
-                           "grid (0/1 per cell, rows from the lower end of y), points (the window's map "
-                           "data file) or pgm (stable white)")
+                           "grid (0/1 per cell, rows from the lower end of y), points (the stable cells "
+                           "of the window's map data file) or pgm (stable white)")
         ->check(CLI::IsMember({"grid", "points", "pgm"}));
     mapCommand->add_option("-o,--output", mapOptions.out, "write to this file instead of standard output")
         ->type_name("OUT");
@@ -726,6 +789,8 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
         ->required()
         ->check(CLI::Range(1, 10000000));
     sweepCommand->add_flag("--json", sweepOptions.json, "one JSON document instead of the table");
+    sweepCommand->add_option("-o,--output", sweepOptions.out, "write to this file instead of standard output")
+        ->type_name("OUT");
 
     SolveOptions solveOptions;
     CLI::App* solveCommand = app.add_subcommand(

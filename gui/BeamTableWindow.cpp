@@ -1,5 +1,6 @@
 #include "gui/BeamTableWindow.h"
 
+#include "gui/MainWindow.h"
 #include "gui/beamtable.h"
 #include "lib/beamanalysis.h"
 #include "lib/replacefile.h"
@@ -10,6 +11,18 @@
 #include <wx/filename.h>
 
 #include <vector>
+
+namespace {
+
+// A Value still open in the main window's property table is part of the
+// design whose table is exported; storing it updates the table first.
+void commitOwnersCellEdit(wxWindow* owner)
+{
+    if (MainWindow* window = dynamic_cast<MainWindow*>(owner))
+        window->commitCellEdit();
+}
+
+}  // namespace
 
 void BeamTableWindow::open(wxWindow* owner, wxWeakRef<BeamTableWindow>& window,
                            const BeamAnalysis& analysis)
@@ -101,6 +114,7 @@ bool BeamTableWindow::saveTo(const wxString& file, wxString& reason) const
 
 void BeamTableWindow::copy(wxCommandEvent& /*event*/)
 {
+    commitOwnersCellEdit(GetParent());
     wxClipboardLocker clipboard;
     if (!clipboard) {
         wxMessageBox("The clipboard could not be opened.", "Copy", wxOK | wxICON_ERROR, this);
@@ -111,6 +125,7 @@ void BeamTableWindow::copy(wxCommandEvent& /*event*/)
 
 void BeamTableWindow::save(wxCommandEvent& /*event*/)
 {
+    commitOwnersCellEdit(GetParent());
     wxFileDialog dialog(this, "Save Beam at Elements", wxEmptyString, "beam-at-elements.tsv",
                         "Tab-separated values (*.tsv)|*.tsv|All files (*)|*",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);

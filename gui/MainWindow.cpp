@@ -209,6 +209,7 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     fitToScreen();
     ContextHelp::attach(*this);
     DragAcceptFiles(true);
+    recovery.reset(new RecoveryCopy());
     recoveryTimer.SetOwner(this);
     Bind(wxEVT_TIMER, &MainWindow::recoveryDue, this, recoveryTimer.GetId());
 
@@ -460,7 +461,7 @@ void MainWindow::plotBeam()
     rePlotBeam();
     document->noteChange();
     if (document->modified() && !recoveryTimer.IsRunning())
-        recoveryTimer.StartOnce(30000);
+        recoveryTimer.StartOnce(2000);
 }
 
 void MainWindow::rePlotBeam()
@@ -657,26 +658,62 @@ void MainWindow::openRecent(wxCommandEvent& event)
 
 bool MainWindow::openFile(const wxString& file) { return menuCommands->openFile(file); }
 
+void MainWindow::commitCellEdit()
+{
+    if (elementDataTable->IsCellEditControlEnabled())
+        elementDataTable->DisableCellEditControl();
+}
+
 void MainWindow::closeRequested(wxCloseEvent& event)
 {
-    if (event.CanVeto() && !menuCommands->confirmDiscard()) {
+    commitCellEdit();
+    recoveryTimer.Stop();
+    if (!event.CanVeto()) {
+        // The end of the session closes without asking: the unsaved changes
+        // stay in the copy for the next start to offer.
+        if (document->modified())
+            keepRecoveryCopy();
+        else
+            recovery->remove();
+        event.Skip();
+        return;
+    }
+    if (!menuCommands->confirmDiscard()) {
         event.Veto();
+        if (document->modified())
+            recoveryTimer.StartOnce(2000);
         return;
     }
     // A normal end: nothing to recover next time.
-    recoveryTimer.Stop();
-    RecoveryCopy::remove();
+    recovery->remove();
     event.Skip();
 }
 
-bool MainWindow::restoreRecovery(const wxString& file) { return document->restore(file); }
+bool MainWindow::restoreRecovery(const wxString& copy, const wxString& belongsTo)
+{
+    if (!document->restore(copy, belongsTo))
+        return false;
+    keepRecoveryCopy();
+    return true;
+}
+
+void MainWindow::start(const wxString& file)
+{
+    const bool restored = RecoveryCopy::offer(*this);
+    if (file.empty())
+        return;
+    if (restored)
+        menuCommands->openDropped(file);
+    else
+        openFile(file);
+}
 
 void MainWindow::recoveryDue(wxTimerEvent& /*event*/) { keepRecoveryCopy(); }
 
 void MainWindow::keepRecoveryCopy()
 {
     if (document->modified())
-        RecoveryCopy::write(document->snapshot());
+        recovery->write(document->snapshot(), document->fileName());
 }
 
 // Closing goes through the same close request as the frame's close box, so

@@ -26,6 +26,7 @@ class ElementEditor;
 class MatrixGenerator;
 class MenuCommands;
 class PlotExport;
+class RecoveryCopy;
 class Propagation;
 class Stability;
 class SetupDocument;
@@ -105,7 +106,9 @@ private:
     wxFileHistory recentFiles;
     wxMenu* recentMenu = nullptr;
     wxArrayString examples;  // the files behind "Open Example", in menu order
-    // Keeps the recovery copy at most 30 s behind the unsaved changes.
+    // This window's recovery copy, kept about 2 s behind the unsaved
+    // changes, so that a crash soon after an edit still finds the edit in it.
+    std::unique_ptr<RecoveryCopy> recovery;
     wxTimer recoveryTimer;
     void recoveryDue(wxTimerEvent& event);
     // Writes the recovery copy now when there are unsaved changes.
@@ -232,10 +235,21 @@ public:
     // Opens a setup file as "Open Setup ..." does; false, with the reason
     // shown, when it cannot be read.
     bool openFile(const wxString& file);
+    // Stores a Value still open in the property table's cell editor, as
+    // leaving the cell would, so that a command that saves, exports or
+    // drops the design sees it (and asks about it).
+    void commitCellEdit();
 
-    // Shows the design of a recovery copy as unsaved changes of a new
-    // design; false when the copy cannot be read.
-    bool restoreRecovery(const wxString& file);
+    // Shows the design of a recovery copy as unsaved changes of the file it
+    // belongs to (`belongsTo`, empty for a new design) and makes it this
+    // window's own copy; false when the copy cannot be read.
+    bool restoreRecovery(const wxString& copy, const wxString& belongsTo);
+
+    // What the program does once the window is shown: offers a recovery
+    // copy left by a window that did not end normally, then opens `file`
+    // (when given, as "quon FILE"), asking first whether to save a restored
+    // design rather than replacing it.
+    void start(const wxString& file);
 
     // The View menu's overlays, remembered across runs.
     static constexpr int viewLegendId = 550;

@@ -2,6 +2,7 @@
 
 #include "gui/About.h"
 #include "gui/MainWindow.h"
+#include "gui/OverwriteQuestion.h"
 #include "gui/SetupDocument.h"
 #include "gui/StabilityView.h"
 #include "lib/beampath.h"
@@ -17,6 +18,7 @@ MenuCommands::MenuCommands(MainWindow& window) : w(window) {}
 
 void MenuCommands::saveData()
 {
+    w.commitCellEdit();
     wxFileDialog dialog(&w, "Save file", wxEmptyString, wxEmptyString, "dat files (*.dat)|*.dat",
                         wxFD_SAVE);
     wxString fileName;
@@ -85,6 +87,7 @@ void MenuCommands::rememberFile(const wxString& file)
 
 bool MenuCommands::confirmDiscard()
 {
+    w.commitCellEdit();
     if (!w.document->modified())
         return true;
     wxMessageDialog ask(&w, "Save changes to " + w.document->displayName() + "?", "Quon",
@@ -153,16 +156,26 @@ void MenuCommands::openDropped(const wxString& file)
 
 bool MenuCommands::saveSetup(bool askName)
 {
+    w.commitCellEdit();
     wxString file = w.document->fileName();
     if (askName || file.empty()) {
-        wxFileDialog dialog(&w, "Save Setup", wxEmptyString,
-                            file.empty() ? wxString("Untitled.quon") : wxFileName(file).GetFullName(),
-                            setupWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        if (dialog.ShowModal() != wxID_OK || dialog.GetFilename().empty())
-            return false;
-        file = chosenFile(dialog);
-        if (wxFileName(file).GetExt().empty())
-            file += ".quon";
+        // Declining to replace the file of the final name goes back to a
+        // new dialog for another name.
+        wxString offered = file.empty() ? wxString("Untitled.quon") : wxFileName(file).GetFullName();
+        wxString offeredFolder;
+        for (;;) {
+            wxFileDialog dialog(&w, "Save Setup", offeredFolder, offered, setupWildcard,
+                                wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+            if (dialog.ShowModal() != wxID_OK || dialog.GetFilename().empty())
+                return false;
+            file = chosenFile(dialog);
+            if (wxFileName(file).GetExt().empty())
+                file += ".quon";
+            if (OverwriteQuestion::allows(&w, chosenFile(dialog), file, "Save Setup"))
+                break;
+            offeredFolder = dialog.GetDirectory();
+            offered = dialog.GetFilename();
+        }
     }
     wxString reason;
     if (!w.document->save(file, &reason)) {

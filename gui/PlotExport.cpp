@@ -2,6 +2,7 @@
 
 #include "gui/BeamPlotView.h"
 #include "gui/MainWindow.h"
+#include "gui/OverwriteQuestion.h"
 #include "gui/PlotImageDialog.h"
 #include "gui/SceneRenderer.h"
 #include "gui/StabilityView.h"
@@ -133,18 +134,30 @@ bool PlotExport::writeFile(const wxString& file, const std::string& bytes, wxStr
 
 void PlotExport::saveImage()
 {
+    w.commitCellEdit();
     PlotImageDialog choice(&w);
     if (choice.ShowModal() != wxID_OK)
         return;
-    wxFileDialog dialog(&w, "Save Plot Image", wxEmptyString,
-                        choice.stabilityDiagram() ? "stability-diagram.png" : "beam-plot.png",
-                        "PNG image (*.png)|*.png|SVG drawing (*.svg)|*.svg",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK || dialog.GetFilename().empty())
-        return;
-    wxString file = dialog.GetDirectory() + wxFileName::GetPathSeparator() + dialog.GetFilename();
-    if (wxFileName(file).GetExt().empty())
-        file += dialog.GetFilterIndex() == 1 ? ".svg" : ".png";
+    // Declining to replace the file of the final name goes back to a new
+    // dialog for another name.
+    wxString offered = choice.stabilityDiagram() ? "stability-diagram.png" : "beam-plot.png";
+    wxString offeredFolder;
+    wxString file;
+    for (;;) {
+        wxFileDialog dialog(&w, "Save Plot Image", offeredFolder, offered,
+                            "PNG image (*.png)|*.png|SVG drawing (*.svg)|*.svg",
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (dialog.ShowModal() != wxID_OK || dialog.GetFilename().empty())
+            return;
+        const wxString chosen = dialog.GetDirectory() + wxFileName::GetPathSeparator() + dialog.GetFilename();
+        file = chosen;
+        if (wxFileName(file).GetExt().empty())
+            file += dialog.GetFilterIndex() == 1 ? ".svg" : ".png";
+        if (OverwriteQuestion::allows(&w, chosen, file, "Save Plot Image"))
+            break;
+        offeredFolder = dialog.GetDirectory();
+        offered = dialog.GetFilename();
+    }
     const Picture picture = choice.stabilityDiagram() ? Picture::stabilityDiagram : Picture::beamPlot;
     wxString reason;
     if (!save(picture, choice.scale(), file, reason))
@@ -154,6 +167,7 @@ void PlotExport::saveImage()
 
 void PlotExport::copyPlot()
 {
+    w.commitCellEdit();
     wxClipboardLocker clipboard;
     if (!clipboard) {
         wxMessageBox("The clipboard could not be opened.", "Copy Plot", wxOK | wxICON_ERROR, &w);

@@ -110,16 +110,19 @@ bool SetupDocument::openAsNew(const wxString& name, wxString* message)
     return true;
 }
 
-bool SetupDocument::restore(const wxString& name)
+bool SetupDocument::restore(const wxString& copy, const wxString& belongsTo)
 {
-    Setup empty;
-    if (!open(name, nullptr))
+    if (!open(copy, nullptr))
         return false;
-    file.clear();
-    // Compared with the empty design the window starts with, so that the
-    // restored design counts as unsaved until the user saves it.
-    saved = empty;
-    changed = snapshot() != saved;
+    file = belongsTo;
+    // Compared with what its file holds (the empty design the window starts
+    // with when there is none), and marked changed whatever that holds: the
+    // copy was kept because there were unsaved changes, and the user decides
+    // whether to save them.
+    const SetupFile::ReadResult onDisk =
+        belongsTo.empty() ? SetupFile::ReadResult() : SetupFile::read(native(belongsTo));
+    saved = onDisk ? *onDisk.setup : Setup();
+    changed = true;
     w.SetTitle(title());
     w.editHistory->start(false);
     return true;

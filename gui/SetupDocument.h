@@ -33,8 +33,10 @@ public:
     bool open(const wxString& file, wxString* message);
     // Shows the design of `file` as a new one without a file of its own.
     bool openAsNew(const wxString& file, wxString* message);
-    // Shows the design of `file` as unsaved changes of a new design.
-    bool restore(const wxString& file);
+    // Shows the design of the recovery copy `copy` as unsaved changes of
+    // the file it belongs to (`belongsTo`, which becomes the document's
+    // file), or of a new design when that is empty.
+    bool restore(const wxString& copy, const wxString& belongsTo);
     // Writes the design to `file`, which becomes the document's file; false,
     // with the old file left whole and the system's reason, on failure.
     bool save(const wxString& file, wxString* reason);

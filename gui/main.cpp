@@ -1,7 +1,6 @@
 #include <wx/wx.h>
 
 #include "gui/MainWindow.h"
-#include "gui/RecoveryCopy.h"
 
 // The application object: it only brings up the main window; the event loop
 // then runs until that window is closed.
@@ -20,10 +19,8 @@ bool Quon::OnInit()
                                         wxDefaultSize, wxDEFAULT_FRAME_STYLE);
     SetTopWindow(window);
     window->Show(true);
-    RecoveryCopy::offer(*window);
     // "quon FILE" opens the file; one that cannot be read is reported and
     // the window starts empty.
-    if (argc > 1)
-        window->openFile(argv[1]);
+    window->start(argc > 1 ? argv[1] : wxString());
     return true;
 }

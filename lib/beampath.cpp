@@ -1,6 +1,7 @@
 #include "lib/beampath.h"
 
 #include <iostream>
+#include <unordered_set>
 #include <utility>
 
 #include "lib/elementcatalogue.h"
@@ -110,9 +111,16 @@ void BeamPath::moveElementDown(int i)
 std::string BeamPath::generateUniqueName(const std::string& base) const
 {
     // At most getElements() numbers are taken, so this ends by count + 1.
+    // The names are gathered once: looking each candidate up along the path
+    // made one call take time quadratic in the number of elements.
+    std::unordered_set<std::string> taken;
+    taken.reserve(Matrix.size());
+    for (const auto& e : Matrix)
+        if (e)
+            taken.insert(e->getName());
     for (unsigned long n = 1;; ++n) {
         std::string candidate = base + std::to_string(n);
-        if (!getElement(candidate))
+        if (!taken.count(candidate))
             return candidate;
     }
 }

@@ -1,13 +1,19 @@
 // A file replaced whole or not at all.
 //
-// The bytes go to a new file next to the target ("<name>.tmp<process>-<n>"),
-// which is flushed to the disk and then renamed over the target; if anything
-// fails, the new file is removed and a file already at the target keeps its
-// old content. Renaming over a device or a pipe would replace it by a plain
+// The bytes go to a new file next to the target ("<name>.tmp<process>-<n>",
+// the name shortened where that would pass the folder's longest name), which
+// is flushed to the disk and then renamed over the target, and the folder is
+// synced so that the rename survives a power loss; if anything fails, the
+// new file is removed and a file already at the target keeps its old
+// content. Renaming over a device or a pipe would replace it by a plain
 // file, so a target that exists and is neither a regular file nor a link to
 // one (/dev/null, /dev/full, a named pipe) is written in place, with no such
-// protection. A link to a regular file stays a link: the file it points to
-// is replaced. The replacement keeps the permissions of the file it replaces.
+// protection; it is opened without waiting, so a named pipe that no program
+// reads is refused at once ("it is a named pipe that no program is reading")
+// instead of holding the caller. A link to a regular file stays a link: the
+// file it points to is replaced. The replacement keeps the permissions of
+// the file it replaces (a replacement that cannot be given them is a
+// failure), and its owner and group where the process may give them.
 //
 // Failures are not thrown but kept: the first one since open() is what
 // failure() explains, in the system's words, and every later call after a
@@ -36,6 +42,11 @@ public:
     // when the target did not receive the new content.
     bool commit();
 
+    // Removes every new file of this process that has not yet been renamed
+    // or abandoned. Only unlink() is called, so a handler of SIGINT or
+    // SIGTERM may call it before the process ends.
+    static void removeUnfinished();
+
     bool isOpen() const;
     // Empty while everything since open() succeeded.
     const std::string& failure() const;
@@ -45,7 +56,10 @@ private:
     std::string target;      // the file that gets the content
     std::string temporary;   // where it is written first; empty when in place
     std::string failureReason;
+    int unfinishedPlace;     // where removeUnfinished() finds 'temporary'; -1: nowhere
 
+    bool openInPlace();
+    void syncFolder();
     void noteFailure(int error);
 };
 

@@ -1,6 +1,7 @@
 #include "lib/setup.h"
 
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "lib/elementcatalogue.h"
@@ -68,6 +69,11 @@ int parameterCount(MatrixGenerator& e)
 // named or numbered before it. Taking the explicit names of later elements
 // into account keeps a file that names "Lens1" further down from clashing
 // with a "Lens" left unnamed above it.
+//
+// Names are only ever added to 'taken', so the lowest free number of a kind
+// never falls: each kind's search goes on where its last one stopped. Starting
+// every search at 1 made a file of many unnamed elements of one kind take
+// time quadratic in their count (minutes for 100 000).
 std::vector<std::string> namesOf(const std::vector<Setup::Element>& elements)
 {
     std::vector<std::string> names;
@@ -76,16 +82,19 @@ std::vector<std::string> namesOf(const std::vector<Setup::Element>& elements)
     for (const Setup::Element& e : elements)
         if (!e.name.empty())
             taken.insert(e.name);
+    std::unordered_map<int, unsigned long> nextNumber;  // by kind
     for (const Setup::Element& e : elements) {
         if (!e.name.empty()) {
             names.push_back(e.name);
             continue;
         }
         const std::string base = ElementCatalogue::displayName(e.kind);
-        for (unsigned long n = 1;; ++n) {
+        unsigned long& n = nextNumber.emplace(static_cast<int>(e.kind), 1ul).first->second;
+        for (;; ++n) {
             std::string candidate = base + std::to_string(n);
             if (taken.insert(candidate).second) {
                 names.push_back(std::move(candidate));
+                ++n;
                 break;
             }
         }

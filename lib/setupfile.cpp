@@ -313,6 +313,9 @@ Setup readSetup(const Json& doc)
         refuse("\"elements\" is missing");
     if (!elements->is_array())
         refuse("\"elements\" must be a list, not " + std::string(typeName(*elements)));
+    if (elements->size() > SetupFile::maxElements)
+        refuse("the file holds " + std::to_string(elements->size()) + " elements; Quon reads at most "
+               + std::to_string(SetupFile::maxElements));
     s.elements.reserve(elements->size());
     std::unordered_map<std::string, std::size_t> named;
     for (std::size_t i = 0; i < elements->size(); ++i) {

@@ -14,6 +14,7 @@
 #ifndef QUON_LIB_SETUPFILE_H
 #define QUON_LIB_SETUPFILE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +37,10 @@ public:
     // Arrays and objects nested deeper than this are refused before parsing:
     // a setup needs four levels, and a hostile file must not exhaust the stack.
     static constexpr int maxDepth = 64;
+    // Files of more elements are refused: the 16 MB allow about a million,
+    // far beyond any optical system, and every front end analyses the whole
+    // path at once.
+    static constexpr std::size_t maxElements = 100000;
 
     // The file text: two-space indentation, keys in a fixed order, an
     // element's parameters in the element's order, a final newline.

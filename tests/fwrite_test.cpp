@@ -224,15 +224,10 @@ TEST_F(FWriteReplace, SuccessfulWriteReplacesTheWholeFileAndKeepsItsPermissions)
     EXPECT_EQ(entries(), std::vector<std::string>{"rows.dat"});
 }
 
-// Failures that hold whoever runs the tests, the superuser included: a name
-// that leaves no room for the new file's longer one, and a file size limit
-// that stops the rows half-way, as a full disk would.
+// A failure that holds whoever runs the tests, the superuser included: a
+// file size limit that stops the rows half-way, as a full disk would.
 TEST_F(FWriteReplace, FailedWriteLeavesTheOldFileAndNoNewOne)
 {
-    const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    ASSERT_GT(nameMax, 8);
-    const std::string longest(static_cast<std::size_t>(nameMax), 'n');
-
     struct Case {
         const char* situation;
         std::string file;
@@ -240,7 +235,6 @@ TEST_F(FWriteReplace, FailedWriteLeavesTheOldFileAndNoNewOne)
         const char* reason;
     };
     const Case cases[] = {
-        {"no room for the new file's name", longest, RLIM_INFINITY, "File name too long"},
         {"file size limit reached while writing", "rows.dat", 1000, "File too large"},
     };
     for (const Case& c : cases) {

@@ -352,6 +352,37 @@ TEST_F(SetupFileTest, LeftOutPartsTakeTheirDefaultsAndUnknownKeysAreIgnored)
     EXPECT_EQ(s.elements[3].parameters[0].value, 20);  // of a key given twice, the last
 }
 
+// The element cap: a file of exactly SetupFile::maxElements unnamed
+// elements reads, each named as the window would name it (the search for
+// the lowest free number going past one taken further down), and one more
+// element is refused before any is read.
+TEST_F(SetupFileTest, FilesUpToTheElementCapReadAndLargerOnesAreRefused)
+{
+    const std::size_t cap = SetupFile::maxElements;
+    auto text = [](std::size_t count) {
+        std::string t = R"({"quon_setup": 1, "configuration": "open", "wavelength_um": 1, "elements": [)";
+        for (std::size_t i = 0; i + 1 < count; ++i)
+            t += i % 2 == 0 ? R"({"kind": "Lens"},)" : R"({"kind": "Propagation"},)";
+        return t + R"({"kind": "Lens", "name": "Lens3"}]})";
+    };
+    const SetupFile::ReadResult read = SetupFile::parse(text(cap), "big.quon");
+    ASSERT_TRUE(read) << read.message;
+    const std::vector<::Setup::Element>& e = read.setup->elements;
+    ASSERT_EQ(e.size(), cap);
+    EXPECT_EQ(e[0].name, "Lens1");
+    EXPECT_EQ(e[1].name, "Propagation1");
+    EXPECT_EQ(e[2].name, "Lens2");
+    EXPECT_EQ(e[4].name, "Lens4");  // "Lens3" is the last element's
+    EXPECT_EQ(e[cap - 3].name, "Propagation" + std::to_string(cap / 2 - 1));
+    EXPECT_EQ(e[cap - 2].name, "Lens" + std::to_string(cap / 2 + 1));
+    EXPECT_EQ(e[cap - 1].name, "Lens3");
+
+    const SetupFile::ReadResult refused = SetupFile::parse(text(cap + 1), "big.quon");
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.message, "big.quon: the file holds " + std::to_string(cap + 1)
+                                   + " elements; Quon reads at most " + std::to_string(cap));
+}
+
 // Each bad file gives its message, naming the file and the first problem,
 // and no setup.
 TEST_F(SetupFileTest, BadFilesAreRefusedWithTheFirstProblem)
@@ -481,8 +512,6 @@ TEST_F(SetupFileTest, FilesThatCannotBeReadAreRefusedWithTheSystemsReason)
 TEST_F(SetupFileTest, AFailedSaveKeepsTheOldFile)
 {
     const ::Setup s = foldedCavity();
-    const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    ASSERT_GT(nameMax, 8);
     ASSERT_EQ(::mkdir((folder + "taken.quon").c_str(), 0777), 0);
     struct Case {
         const char* situation;
@@ -492,8 +521,6 @@ TEST_F(SetupFileTest, AFailedSaveKeepsTheOldFile)
     };
     const Case cases[] = {
         {"the disk fills up", "design.quon", 100, "File too large"},
-        {"no room for the new file's name", std::string(static_cast<std::size_t>(nameMax), 'n'),
-         RLIM_INFINITY, "File name too long"},
         {"a folder of that name", "taken.quon", RLIM_INFINITY, "Is a directory"},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,14 +26,17 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/analysisreport.h"
+#include "lib/beamreading.h"
 #include "lib/design/designcommand.h"
 #include "lib/design/designdocument.h"
+#include "lib/numbertext.h"
 #include "lib/parameterref.h"
 #include "lib/propagation.h"
 #include "lib/setup.h"
 #include "lib/setupfile.h"
 #include "lib/solver/solver.h"
 #include "lib/stability.h"
+#include "lib/stabilitygrid.h"
 #include "lib/sweep.h"
 #include "tests/testsupport.h"
 
@@ -149,22 +153,6 @@ Json coreReport(const Design& s)
     return a ? AnalysisReport::toJson(s, *a) : Json();
 }
 
-// The plot data file "Save Plot Data ..." writes for the design.
-std::string savePlotData(const Design& s, const std::string& file, double step = 0)
-{
-    const std::optional<BeamAnalysis> a = AnalysisReport::analyse(s);
-    std::unique_ptr<BeamPath> path = s.toPath();
-    if (!a || !path || !a->x.q || !a->y.q)
-        return "no beam";
-    Propagation sampler;
-    sampler.setBeamPath(path.get());
-    if (step > 0)
-        sampler.setStepSize(step);
-    sampler.run(*a->x.q, *a->y.q, Q::undefined);
-    EXPECT_TRUE(sampler.writedata(file, nullptr));
-    return slurp(file);
-}
-
 TEST_F(QuonCli, ReportJsonIsTheCoresAnalysisBitForBit)
 {
     Design ring = planoConcave(100, 300);
@@ -234,27 +222,85 @@ TEST_F(QuonCli, OverridesChangeTheDesignBeforeTheAnalysis)
     }
 }
 
-TEST_F(QuonCli, BeamIsThePlotDataFileByteForByte)
+// Every number of a data row, read back with strtod (which, unlike a
+// stream, reads "nan" and "inf"); fails the test on a cell that is no number.
+std::vector<double> cells(const std::string& line)
+{
+    std::vector<double> cell;
+    for (const char* p = line.c_str(); *p;) {
+        char* end = nullptr;
+        cell.push_back(std::strtod(p, &end));
+        EXPECT_NE(end, p) << line;
+        if (end == p)
+            break;
+        p = *end == '\t' ? end + 1 : end;
+    }
+    return cell;
+}
+
+bool sameNumber(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The beam quon-cli writes is the sampler's of "Save Plot Data ...", every
+// number to the last bit, under a header naming the columns and units.
+TEST_F(QuonCli, BeamIsTheSamplersBeamToTheLastBit)
 {
     std::vector<std::string> files = examples();
     files.push_back(save(planoConcave(100, 250), "plano-concave.quon"));
     for (const std::string& file : files) {
         for (const char* step : {"", "0.37"}) {
             SCOPED_TRACE(file + " step " + step);
-            const std::string expected = savePlotData(read(file), path("expected.dat"), std::atof(step));
+            const Design s = read(file);
+            const std::optional<BeamAnalysis> a = AnalysisReport::analyse(s);
+            std::unique_ptr<BeamPath> beamPath = s.toPath();
+            ASSERT_TRUE(a && beamPath && a->x.q && a->y.q);
+            Propagation sampler;
+            sampler.setBeamPath(beamPath.get());
+            if (*step)
+                sampler.setStepSize(std::atof(step));
+            sampler.run(*a->x.q, *a->y.q, Q::undefined);
+            ASSERT_GT(sampler.getSamples(), 10);
+
             std::vector<std::string> args = {"beam", file};
             if (*step)
                 args.insert(args.end(), {"--step", step});
             const Outcome toStdout = cli(args);
             ASSERT_EQ(toStdout.code, 0) << toStdout.err;
-            EXPECT_GT(expected.size(), 100u);
-            EXPECT_TRUE(toStdout.out == expected);
+            std::istringstream rows(toStdout.out);
+            std::string line;
+            std::getline(rows, line);
+            EXPECT_EQ(line, "# z_mm\tw_x_mm\tR_x_mm\tw_y_mm\tR_y_mm");
+            int k = 0;
+            for (; std::getline(rows, line); ++k) {
+                ASSERT_LT(k, sampler.getSamples());
+                // What the core reads of each sample (inf for a plane
+                // wavefront, the physical radius inside a Brewster plate).
+                const unsigned int i = static_cast<unsigned int>(k);
+                const std::optional<BeamReading> rx = sampler.getSampleReading(i, Q::x);
+                const std::optional<BeamReading> ry = sampler.getSampleReading(i, Q::y);
+                ASSERT_TRUE(rx && ry);
+                const double expected[5] = {sampler.getSamplez(i), rx->w, rx->R, ry->w, ry->R};
+                const std::vector<double> got = cells(line);
+                ASSERT_EQ(got.size(), 5u) << line;
+                for (int c = 0; c < 5; ++c)
+                    EXPECT_TRUE(sameNumber(got[c], expected[c])) << line;
+            }
+            EXPECT_EQ(k, sampler.getSamples());
 
             args.insert(args.end(), {"-o", path("beam.dat")});
             const Outcome toFile = cli(args);
             ASSERT_EQ(toFile.code, 0) << toFile.err;
             EXPECT_EQ(toFile.out, "");
-            EXPECT_TRUE(slurp(path("beam.dat")) == expected);
+            EXPECT_TRUE(slurp(path("beam.dat")) == toStdout.out);
+
+            // --window-format: the window's Save Plot Data file, byte for byte.
+            ASSERT_TRUE(sampler.writedata(path("window.dat"), nullptr));
+            args.back() = path("window-cli.dat");
+            args.push_back("--window-format");
+            ASSERT_EQ(cli(args).code, 0);
+            EXPECT_TRUE(slurp(path("window-cli.dat")) == slurp(path("window.dat")));
         }
     }
 }
@@ -283,13 +329,15 @@ TEST_F(QuonCli, MapIsTheWindowsMapForOneAndTwoThreads)
         double xWidth, yWidth;
         int nx, ny;
         const char* plane;
+        const char* xUnit;
+        const char* yUnit;
     };
     const std::string folded = save(planoConcave(100, 100), "edge.quon");  // d = ROC on the grid
     const Case cases[] = {
-        {std::string(QUON_EXAMPLES_DIR) + "/z-cavity.quon", "Gap 2:d", "Fold 1:thetax", 20, 0.3, 37, 29, "both"},
-        {std::string(QUON_EXAMPLES_DIR) + "/z-cavity.quon", "Gap 2:d", "Fold 1:thetax", 20, 0.3, 37, 29, "y"},
-        {std::string(QUON_EXAMPLES_DIR) + "/bow-tie-ring.quon", "1:d", "2:f", 40, 40, 30, 31, "both"},
-        {folded, "Gap:d", "OC:ROC", 200, 200, 40, 40, "x"},
+        {std::string(QUON_EXAMPLES_DIR) + "/z-cavity.quon", "Gap 2:d", "Fold 1:thetax", 20, 0.3, 37, 29, "both", "mm", "rad"},
+        {std::string(QUON_EXAMPLES_DIR) + "/z-cavity.quon", "Gap 2:d", "Fold 1:thetax", 20, 0.3, 37, 29, "y", "mm", "rad"},
+        {std::string(QUON_EXAMPLES_DIR) + "/bow-tie-ring.quon", "1:d", "2:f", 40, 40, 30, 31, "both", "mm", "mm"},
+        {folded, "Gap:d", "OC:ROC", 200, 200, 40, 40, "x", "mm", "mm"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + " " + c.plane);
@@ -331,7 +379,25 @@ TEST_F(QuonCli, MapIsTheWindowsMapForOneAndTwoThreads)
             points.insert(points.end(), {std::string("--format"), std::string("points"), std::string("-o"),
                                          path("points.dat")});
             ASSERT_EQ(cli(points).code, 0);
-            EXPECT_TRUE(slurp(path("points.dat")) == slurp(path("window.dat")));
+            // The window's points, each value formed from its index as the
+            // window forms it, in the shortest exact text.
+            StabilityGrid::Request request;
+            request.x = x;
+            request.y = y;
+            request.xWidth = c.xWidth;
+            request.yWidth = c.yWidth;
+            request.nx = c.nx;
+            request.ny = c.ny;
+            const std::optional<StabilityGrid::Result> values = StabilityGrid::compute(s, request);
+            ASSERT_TRUE(values);
+            std::string expected = "# x: " + x.text(s) + " (" + c.xUnit + ")\ty: " + y.text(s) + " ("
+                                   + c.yUnit + ")\n";
+            for (int i = 0; i < c.nx; ++i)
+                for (int j = 0; j < c.ny; ++j)
+                    if (window.getResult(i, j))
+                        expected += numbertext::formatShortest(values->xFrom + i * (c.xWidth / c.nx)) + "\t"
+                                    + numbertext::formatShortest(values->yFrom + j * (c.yWidth / c.ny)) + "\n";
+            EXPECT_TRUE(slurp(path("points.dat")) == expected) << slurp(path("points.dat")).substr(0, 200);
 
             std::vector<std::string> pgm = common;
             pgm.insert(pgm.end(), {"--format", "pgm"});
@@ -364,7 +430,7 @@ TEST_F(QuonCli, SweepIsTheCoresSweep)
     std::istringstream rows(table.out);
     std::string line;
     std::getline(rows, line);
-    EXPECT_EQ(line, "value\thalf_trace_x\thalf_trace_y\tstable_x\tstable_y\tw_x_mm\tw_y_mm");
+    EXPECT_EQ(line, "# value: Gap:d (mm)\thalf_trace_x\thalf_trace_y\tstable_x\tstable_y\tw_x_mm\tw_y_mm");
     for (std::size_t k = 0; k < 4; ++k) {
         ASSERT_TRUE(std::getline(rows, line));
         // strtod, unlike a stream, reads "nan" and "inf" back.
@@ -485,6 +551,117 @@ TEST_F(QuonCli, SolveIsTheCoresSolver)
     EXPECT_EQ(written.elements[2].parameters[0].value, 250.0);
 }
 
+// The sweep is evaluated and written a chunk of rows at a time: across the
+// chunks' seams every row is the core's for the whole sweep at once, the
+// JSON text is the one document the core's numbers make, and -o writes
+// what standard output shows.
+TEST_F(QuonCli, ALongSweepIsTheCoresSweepAcrossItsChunks)
+{
+    const std::string file = save(planoConcave(100, 250), "design.quon");
+    const Design s = read(file);
+    const ParameterRef gap = *ParameterRef::resolve(s, "Gap:d");
+    const int steps = 150001;  // beyond two chunks of 65 536 rows
+    std::vector<double> values(steps);
+    for (int k = 0; k < steps; ++k)
+        values[k] = k == 0 ? 0.0 : k == steps - 1 ? 300.0 : 0.0 + (300.0 - 0.0) * k / (steps - 1);
+    const std::optional<Sweep::Result> core = Sweep::run(s, gap, values);
+    ASSERT_TRUE(core);
+
+    const std::vector<std::string> args = {"sweep", file, "--param", "Gap:d", "--from", "0", "--to", "300",
+                                           "--steps", std::to_string(steps)};
+    const Outcome table = cli(args);
+    ASSERT_EQ(table.code, 0) << table.err;
+    std::string expected = "# value: Gap:d (mm)\thalf_trace_x\thalf_trace_y\tstable_x\tstable_y\tw_x_mm\tw_y_mm\n";
+    for (int k = 0; k < steps; ++k)
+        expected += numbertext::formatShortest(core->value[k]) + "\t"
+                    + numbertext::formatShortest(core->halfTraceX[k]) + "\t"
+                    + numbertext::formatShortest(core->halfTraceY[k]) + "\t" + (core->stableX[k] ? "1" : "0")
+                    + "\t" + (core->stableY[k] ? "1" : "0") + "\t" + numbertext::formatShortest(core->wX[k])
+                    + "\t" + numbertext::formatShortest(core->wY[k]) + "\n";
+    EXPECT_TRUE(table.out == expected) << "the rows differ from the core's";
+
+    std::vector<std::string> json = args;
+    json.push_back("--json");
+    const Outcome streamed = cli(json);
+    ASSERT_EQ(streamed.code, 0) << streamed.err;
+    Json doc = Json::object();
+    doc["parameter"] = "Gap:d";
+    Json rows = Json::array();
+    for (int k = 0; k < steps; ++k) {
+        Json row = Json::object();
+        row["value"] = AnalysisReport::number(core->value[k]);
+        row["half_trace_x"] = AnalysisReport::number(core->halfTraceX[k]);
+        row["half_trace_y"] = AnalysisReport::number(core->halfTraceY[k]);
+        row["stable_x"] = core->stableX[k] != 0;
+        row["stable_y"] = core->stableY[k] != 0;
+        row["w_x_mm"] = AnalysisReport::number(core->wX[k]);
+        row["w_y_mm"] = AnalysisReport::number(core->wY[k]);
+        rows.push_back(std::move(row));
+    }
+    doc["values"] = std::move(rows);
+    EXPECT_TRUE(streamed.out == doc.dump(2) + "\n") << "not the one document, as the core lays it out";
+
+    // -o, for the sweep and for the report: the same text, in a file.
+    json.push_back("-o");
+    json.push_back(path("sweep.json"));
+    const Outcome written = cli(json);
+    EXPECT_EQ(written.code, 0) << written.err;
+    EXPECT_EQ(written.out, "");
+    EXPECT_TRUE(slurp(path("sweep.json")) == streamed.out);
+    for (const bool asJson : {false, true}) {
+        std::vector<std::string> report = {"report", file};
+        if (asJson)
+            report.push_back("--json");
+        const Outcome shown = cli(report);
+        report.push_back("-o");
+        report.push_back(path("report.txt"));
+        const Outcome saved = cli(report);
+        EXPECT_EQ(saved.code, 0) << saved.err;
+        EXPECT_EQ(saved.out, "");
+        EXPECT_EQ(slurp(path("report.txt")), shown.out);
+    }
+}
+
+// An interrupted command removes the new file it was writing beside its
+// output, leaves an old output as it was, and still ends by the signal.
+TEST_F(QuonCli, AnInterruptedCommandLeavesNoNewFileBehind)
+{
+    const std::string good = save(planoConcave(100, 250), "good.quon");
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const std::string existing = write("map.txt", "old content\n");
+        // A large map in the window's points format takes seconds to write.
+        std::vector<std::string> args = {QUON_CLI, "map", good, "--x", "Gap:d", "--y", "OC:ROC",
+                                         "--x-width", "400", "--y-width", "400", "--size", "4096",
+                                         "--format", "points", "-o", existing};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        auto newFile = [&] {
+            for (const auto& entry : std::filesystem::directory_iterator(dir))
+                if (entry.path().filename().string().find(".tmp") != std::string::npos)
+                    return true;
+            return false;
+        };
+        int status = 0;
+        bool exited = false;
+        for (int k = 0; k < 6000 && !newFile() && !exited; ++k) {
+            exited = waitpid(pid, &status, WNOHANG) == pid;
+            usleep(10000);
+        }
+        ASSERT_FALSE(exited) << "the map was written before it could be interrupted";
+        ASSERT_TRUE(newFile()) << "no new file appeared within a minute";
+        kill(pid, signal);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_FALSE(newFile());
+        EXPECT_EQ(slurp(existing), "old content\n");
+    }
+}
+
 TEST_F(QuonCli, ErrorsExitWithTheirCodeAndOneLine)
 {
     const std::string good = save(planoConcave(100, 250), "good.quon");
@@ -514,6 +691,9 @@ TEST_F(QuonCli, ErrorsExitWithTheirCodeAndOneLine)
         {{"map", good, "--x", "Gap:d", "--y", "OC:ROC", "--size", "5000", "-o", existing}, 1, "larger than"},
         {{"map", good, "--x", "Gap:d", "--y", "OC:ROC", "--configuration", "open", "-o", existing}, 1, "open path"},
         {{"map", good, "--x", "Gap:d", "--y", "OC:ROC", "-o", path("no/such/folder/map.txt")}, 1, "cannot write"},
+        {{"report", good, "-o", path("no/such/folder/report.txt")}, 1, "cannot write"},
+        {{"sweep", good, "--param", "Gap:d", "--from", "0", "--to", "1", "--steps", "3", "-o",
+          path("no/such/folder/sweep.txt")}, 1, "cannot write"},
         {{"map", good, "--x", "Gap:d", "--y", "OC:ROC", "-o", path("folder")}, 1, "cannot write"},
         {{"beam", good, "-o", path("no/such/folder/beam.dat")}, 1, "cannot write"},
         {{"beam", unstable, "-o", existing}, 1, "not stable"},

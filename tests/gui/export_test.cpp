@@ -117,6 +117,29 @@ protected:
     TempFolder folder{"quon-export"};
 };
 
+// A name typed without extension gets ".png" after the dialog's own
+// question about the bare name: replacing the picture of the final name is
+// asked again, and declining goes back to the dialog.
+TEST_F(Export, SavingAPictureAsksBeforeReplacingTheFileTheExtensionLeadsTo)
+{
+    cavityWithDiagram();
+    {
+        wxFFile old(file("plot.png"), "wb");
+        old.Write(wxString("old picture\n"));
+    }
+    wxTEST_DIALOG(guitest::chooseMenuItem(window, 510), wxExpectModal<PlotImageDialog>(false, 1),
+                  wxExpectModal<wxFileDialog>(file("plot")),
+                  wxExpectModal<wxMessageDialog>(wxID_NO).Describe("Replace plot.png?"),
+                  wxExpectModal<wxFileDialog>(file("other")));
+    EXPECT_EQ(slurp(file("plot.png")), "old picture\n");
+    EXPECT_TRUE(wxImage(file("other.png"), wxBITMAP_TYPE_PNG).IsOk());
+
+    wxTEST_DIALOG(guitest::chooseMenuItem(window, 510), wxExpectModal<PlotImageDialog>(false, 1),
+                  wxExpectModal<wxFileDialog>(file("plot")),
+                  wxExpectModal<wxMessageDialog>(wxID_YES).Describe("Replace plot.png?"));
+    EXPECT_TRUE(wxImage(file("plot.png"), wxBITMAP_TYPE_PNG).IsOk());
+}
+
 TEST_F(Export, APngShowsTheFrameTheCurvesAndTheBackgroundWhereTheScreenDoes)
 {
     cavityWithDiagram();

@@ -9,6 +9,7 @@
 #include "gui/ElementEditor.h"
 #include "gui/MainWindow.h"
 #include "gui/PlotExport.h"
+#include "gui/RecoveryCopy.h"
 #include "gui/SetupDocument.h"
 #include "gui/StabilityView.h"
 
@@ -43,6 +44,7 @@ public:
     }
     static int stabilityGridPoints(MainWindow& w) { return w.stabilityView->gridPoints(); }
     static const Preferences& settings(MainWindow& w) { return w.settings; }
+    static RecoveryCopy& recovery(MainWindow& w) { return *w.recovery; }
     static const ViewOptions& viewOptions(MainWindow& w) { return w.viewOptions; }
 
     // The window's private steps, for tests that need one of them alone.
@@ -62,6 +64,7 @@ public:
     // The design the window shows, and its document's file.
     static Setup snapshot(MainWindow& w) { return w.document->snapshot(); }
     static wxString documentFile(MainWindow& w) { return w.document->fileName(); }
+    static SetupDocument& document(MainWindow& w) { return *w.document; }
     static wxFileHistory& recentFiles(MainWindow& w) { return w.recentFiles; }
 
     // Whether typing has begun a step that no pause or action has ended yet.

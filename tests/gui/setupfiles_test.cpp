@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/grid.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
@@ -110,6 +111,81 @@ TEST_F(SetupFiles, CancellingTheQuestionKeepsEverything)
     // "Don't Save" lets the window go without a question left behind.
     wxTEST_DIALOG(ASSERT_TRUE(guitest::chooseMenuItem(window, MainWindow::newSetupId)),
                   wxExpectModal<wxMessageDialog>(wxID_NO).Describe("Save changes?"));
+}
+
+// A name typed without extension gets ".quon" after the dialog's own
+// question, which checked the bare name: replacing the file of the final
+// name is asked again, declining goes back to the dialog, agreeing replaces it.
+TEST_F(SetupFiles, SaveAsAsksBeforeReplacingTheFileTheExtensionLeadsTo)
+{
+    design();
+    {
+        std::ofstream(std::string(file("cavity.quon").fn_str())) << "older work\n";
+    }
+    wxTEST_DIALOG(ASSERT_TRUE(guitest::chooseMenuItem(window, MainWindow::saveSetupAsId)),
+                  wxExpectModal<wxFileDialog>(file("cavity")),
+                  wxExpectModal<wxMessageDialog>(wxID_NO).Describe("Replace cavity.quon?"),
+                  wxExpectModal<wxFileDialog>(file("second")));
+    EXPECT_EQ(readText(file("cavity.quon")), "older work\n");
+    EXPECT_EQ(window->GetTitle(), "second.quon - " + programTitle);
+    EXPECT_EQ(readText(file("second.quon")), SetupFile::write(Access::snapshot(*window)));
+
+    wxTEST_DIALOG(ASSERT_TRUE(guitest::chooseMenuItem(window, MainWindow::saveSetupAsId)),
+                  wxExpectModal<wxFileDialog>(file("cavity")),
+                  wxExpectModal<wxMessageDialog>(wxID_YES).Describe("Replace cavity.quon?"));
+    EXPECT_EQ(readText(file("cavity.quon")), SetupFile::write(Access::snapshot(*window)));
+    EXPECT_EQ(window->GetTitle(), "cavity.quon - " + programTitle);
+
+    // Declined, then the dialog cancelled: nothing is saved.
+    window->WavelengthText->SetValue("0.8");
+    const std::string saved = readText(file("cavity.quon"));
+    wxTEST_DIALOG(ASSERT_TRUE(guitest::chooseMenuItem(window, MainWindow::saveSetupAsId)),
+                  wxExpectModal<wxFileDialog>(file("second")),
+                  wxExpectModal<wxMessageDialog>(wxID_NO).Describe("Replace second.quon?"),
+                  wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
+    EXPECT_EQ(readText(file("cavity.quon")), saved);
+    EXPECT_EQ(window->GetTitle(), "*cavity.quon - " + programTitle);
+}
+
+// A Value still open in the cell editor is part of the design that Save
+// writes, that closing and New ask about, and that an export shows.
+TEST_F(SetupFiles, AValueStillInTheCellEditorIsSavedAndAskedAbout)
+{
+    design();
+    const wxString saved = file("typing.quon");
+    wxTEST_DIALOG(ASSERT_TRUE(guitest::chooseMenuItem(window, MainWindow::saveSetupAsId)),
+                  wxExpectModal<wxFileDialog>(saved));
+    auto typeWithoutLeaving = [&](const wxString& value) {
+        selectElement(1);  // d1, its "d" in the first row
+        wxGrid* grid = window->elementDataTable;
+        grid->SetGridCursor(0, 1);
+        grid->EnableCellEditControl(true);
+        ASSERT_TRUE(grid->IsCellEditControlShown());
+        wxGridCellEditor* editor = grid->GetCellEditor(0, 1);
+        wxTextCtrl* entry = dynamic_cast<wxTextCtrl*>(editor->GetControl());
+        editor->DecRef();
+        ASSERT_NE(entry, nullptr);
+        entry->SetValue(value);
+    };
+    auto dOf = [](const ::Setup& s) { return s.elements.at(1).parameters.at(0).value; };
+
+    typeWithoutLeaving("123");
+    ASSERT_TRUE(guitest::chooseMenuItem(window, 512));  // Save Setup
+    const SetupFile::ReadResult read = SetupFile::read(std::string(saved.fn_str()));
+    ASSERT_TRUE(read) << read.message;
+    EXPECT_EQ(dOf(*read.setup), 123.0);
+    EXPECT_EQ(window->GetTitle(), "typing.quon - " + programTitle);
+
+    typeWithoutLeaving("77");
+    wxTEST_DIALOG(window->Close(), wxExpectModal<wxMessageDialog>(wxID_CANCEL).Describe("Save changes?"));
+    guitest::processPending();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(dOf(Access::snapshot(*window)), 77.0);
+
+    typeWithoutLeaving("55");
+    wxTEST_DIALOG(ASSERT_TRUE(guitest::chooseMenuItem(window, MainWindow::newSetupId)),
+                  wxExpectModal<wxMessageDialog>(wxID_CANCEL).Describe("Save changes?"));
+    EXPECT_EQ(dOf(Access::snapshot(*window)), 55.0);
 }
 
 TEST_F(SetupFiles, AFileThatCannotBeReadIsReportedAndChangesNothing)
