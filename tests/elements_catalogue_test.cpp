@@ -139,7 +139,7 @@ TEST(ElementCatalogue, KindsInListOrderAndBackFromTheirNames)
 // Unlike the factory, the catalogue answers kinds without a class quietly.
 TEST(ElementCatalogue, CreateGivesNullWithoutAnyOutput)
 {
-    for (int k : {static_cast<int>(MatrixGenerator::custom), 11, -1}) {
+    for (int k : {static_cast<int>(MatrixGenerator::custom), 12, -1}) {
         SCOPED_TRACE(k);
         testing::internal::CaptureStdout();
         EXPECT_EQ(ElementCatalogue::create(static_cast<Kind>(k)), nullptr);
