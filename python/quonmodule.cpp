@@ -352,7 +352,7 @@ py::array stabilityMap(const PythonSetup& self, const std::string& x, const std:
 
 py::dict sweep(const PythonSetup& self, const std::string& parameter,
                py::array_t<double, py::array::c_style | py::array::forcecast> values,
-               py::handle threads)
+               py::handle threads, bool withZones)
 {
     const ParameterRef ref = self.resolve(parameter);
     const unsigned n = threadsOf(threads);
@@ -366,14 +366,14 @@ py::dict sweep(const PythonSetup& self, const std::string& parameter,
     {
         py::gil_scoped_release released;
         r = Sweep::run(setup, ref, v, n, &message);
-        if (r) {
+        if (r && withZones) {
             // The zones' points go through the analysis, which sets Q's
             // process-wide wavelength.
             std::lock_guard<std::mutex> lock(PythonSetup::wavelengthLock());
             zones = StableZones::find(setup, ref, *r, &message);
         }
     }
-    if (!r || !zones)
+    if (!r || (withZones && !zones))
         throw py::value_error(message);
     py::dict out;
     const auto count = static_cast<py::ssize_t>(r->value.size());
@@ -384,7 +384,8 @@ py::dict sweep(const PythonSetup& self, const std::string& parameter,
     out["stable_y"] = adoptMarks(std::move(r->stableY), {count});
     out["w_x_mm"] = adoptDoubles(std::move(r->wX));
     out["w_y_mm"] = adoptDoubles(std::move(r->wY));
-    out["zones"] = JsonToPython::convert(StableZones::toJson(*zones));
+    if (zones)
+        out["zones"] = JsonToPython::convert(StableZones::toJson(*zones));
     return out;
 }
 
@@ -634,8 +635,9 @@ PYBIND11_MODULE(quon, m)
              "The stability map over two parameters ('ELEMENT:PARAM'): a bool array of shape (ny, nx), "
              "row 0 at the lower end of y; the widths are full widths centred on the current values.")
         .def("sweep", &sweep, py::arg("parameter"), py::arg("values"), py::arg("threads") = py::none(),
+             py::arg("zones") = false,
              "One parameter ('ELEMENT:PARAM') over many values: dict of NumPy arrays value, half_trace_x, "
-             "half_trace_y, stable_x, stable_y, w_x_mm, w_y_mm, and zones: the stable zones of each plane "
+             "half_trace_y, stable_x, stable_y, w_x_mm, w_y_mm; with zones=True also zones, the stable zones of each plane "
              "{'x': [{'from', 'to', 'width', 'w_min_mm'}, ...], 'y': [...]}.")
         .def("misalignment", &misalignment, py::arg("tilts") = py::none(), py::arg("plane") = "x",
              "The optical axis of a cavity with tilted mirrors (tilts: {mirror: microradians}): dict "
