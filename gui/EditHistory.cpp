@@ -43,7 +43,8 @@ void EditHistory::connect()
     typingTimer.SetOwner(&w);
     w.Bind(wxEVT_TIMER, &EditHistory::onTypingPause, this, typingTimer.GetId());
     for (wxTextCtrl* field : {w.WavelengthText, w.InnitialWXText, w.InnitialRXText,
-                              w.InnitialWYText, w.InnitialRYText})
+                              w.InnitialWYText, w.InnitialRYText, w.InnitialM2XText,
+                              w.InnitialM2YText})
         field->Bind(wxEVT_KILL_FOCUS, &EditHistory::onLeaveField, this);
     for (wxSpinCtrl* range : {w.StabilityXRange, w.StabilityYRange}) {
         range->Bind(wxEVT_SPINCTRL, &EditHistory::onRange, this);
@@ -129,7 +130,7 @@ std::string EditHistory::typingLabel(wxObject* source) const
     // A cavity writes its eigen beam into the same fields; only an open
     // path lets the user type there.
     for (wxTextCtrl* field : {w.InnitialWXText, w.InnitialRXText, w.InnitialWYText,
-                              w.InnitialRYText})
+                              w.InnitialRYText, w.InnitialM2XText, w.InnitialM2YText})
         if (source == field && field->IsEditable())
             return "Edit Initial Beam";
     if (source == w.StabilityXRange || source == w.StabilityYRange)

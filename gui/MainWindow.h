@@ -164,6 +164,10 @@ protected:
     wxStaticText* label_10;
     wxTextCtrl* InnitialRXText;
     wxTextCtrl* InnitialRYText;
+    wxStaticText* labelM2;
+    // The beam quality of an open path's initial beam; 1 for a cavity.
+    wxTextCtrl* InnitialM2XText;
+    wxTextCtrl* InnitialM2YText;
     wxStaticText* label_2;
     wxTextCtrl* textSystemMatrixAX;
     wxTextCtrl* textSystemMatrixBX;
