@@ -70,6 +70,7 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
     EVT_MENU(MainWindow::viewCurrentValuesId, MainWindow::markCurrentValues)
     EVT_MENU(MainWindow::viewElementPositionsId, MainWindow::showElementPositions)
     EVT_MENU(MainWindow::beamAtElementsId, MainWindow::beamAtElements)
+    EVT_MENU(MainWindow::misalignmentId, MainWindow::misalignment)
     EVT_MENU(MainWindow::copyPlotId, MainWindow::copyPlot)
     EVT_MENU(MainWindow::undoId, MainWindow::undo)
     EVT_MENU(MainWindow::redoId, MainWindow::redo)
@@ -123,6 +124,7 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     viewMenu->AppendCheckItem(viewCurrentValuesId, "Mark Current Values");
     viewMenu->AppendCheckItem(viewElementPositionsId, "Show Element Positions");
     viewMenu->Append(beamAtElementsId, "Beam at Elements ...");
+    viewMenu->Append(misalignmentId, "Misalignment ...");
     frame_1_menubar->Append(viewMenu, "View");
     wxMenu* helpMenu = new wxMenu();
     helpMenu->Append(530, "Manual ...", wxEmptyString, wxITEM_NORMAL);
@@ -464,6 +466,8 @@ void MainWindow::plotBeam()
         beamPlotView->sample(analysis, initialBeam);
         if (beamTableWindow)
             beamTableWindow->follow(analysis);
+        if (misalignmentWindow)
+            misalignmentWindow->follow(Setup::fromPath(*Path));
     }
     rePlotBeam();
     document->noteChange();
@@ -620,6 +624,12 @@ void MainWindow::showElementPositions(wxCommandEvent& event)
 void MainWindow::beamAtElements(wxCommandEvent& /*event*/)
 {
     BeamTableWindow::open(this, beamTableWindow, beamPlotView->analysis());
+}
+
+void MainWindow::misalignment(wxCommandEvent& /*event*/)
+{
+    if (Path)
+        MisalignmentWindow::open(this, misalignmentWindow, Setup::fromPath(*Path));
 }
 
 void MainWindow::copyPlot(wxCommandEvent& /*event*/) { plotExport->copyPlot(); }

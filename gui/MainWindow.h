@@ -13,6 +13,7 @@
 #include "gui/ViewOptions.h"
 #include "lib/preferences.h"
 #include "gui/BeamTableWindow.h"
+#include "gui/MisalignmentWindow.h"
 
 #include <memory>
 #include <vector>
@@ -114,6 +115,7 @@ private:
     // Cursor readout, element table and picture export of the results.
     std::unique_ptr<PlotExport> plotExport;
     wxWeakRef<BeamTableWindow> beamTableWindow;
+    wxWeakRef<MisalignmentWindow> misalignmentWindow;
     void beamPlotHover(wxMouseEvent& event);
     void beamPlotLeft(wxMouseEvent& event);
 
@@ -250,8 +252,10 @@ public:
     static constexpr int viewElementPositionsId = 620;
     static constexpr int beamAtElementsId = 621;
     static constexpr int copyPlotId = 622;
+    static constexpr int misalignmentId = 623;
     virtual void showElementPositions(wxCommandEvent& event);
     virtual void beamAtElements(wxCommandEvent& event);
+    virtual void misalignment(wxCommandEvent& event);
     virtual void copyPlot(wxCommandEvent& event);
 
     // Undo and redo of every change to the design.

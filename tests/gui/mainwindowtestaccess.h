@@ -75,6 +75,7 @@ public:
     static BeamPlotView& beamPlotView(MainWindow& w) { return *w.beamPlotView; }
     static wxPanel* beamPlotPanel(MainWindow& w) { return w.beamPlotPanel; }
     static BeamTableWindow* beamTableWindow(MainWindow& w) { return w.beamTableWindow; }
+    static MisalignmentWindow* misalignmentWindow(MainWindow& w) { return w.misalignmentWindow; }
     static PlotExport& plotExport(MainWindow& w) { return *w.plotExport; }
 
     // The texts the last beam plot drew, each with its position.
