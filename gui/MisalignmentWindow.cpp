@@ -75,19 +75,21 @@ void MisalignmentWindow::refresh()
 {
     // A tilt that is not wholly a number shows the table of no tilt.
     double urad = 0.0;
-    const wxScopedCharBuffer utf8 = tilt->GetValue().utf8_str();
+    // The buffer points into the string's own cache: keep the string.
+    const wxString text = tilt->GetValue();
+    const wxScopedCharBuffer utf8 = text.utf8_str();
     if (!numbertext::parseWholeNumber(std::string(utf8.data(), utf8.length()), urad) || !std::isfinite(urad))
         urad = 0.0;
     misalignmenttable::Table table =
         misalignmenttable::make(design, plane->GetSelection() == 1 ? Q::y : Q::x, urad);
-    std::string text = misalignmenttable::tsv(table);
+    std::string lines = misalignmenttable::tsv(table);
     // The window follows every re-entry of the evaluation chain; most of
     // them bring the numbers it already shows.
-    if (text == tsv && table.message == shown.message && table.worstRow == shown.worstRow
+    if (lines == tsv && table.message == shown.message && table.worstRow == shown.worstRow
         && table.worstColumn == shown.worstColumn)
         return;
     shown = std::move(table);
-    tsv = std::move(text);
+    tsv = std::move(lines);
     message->SetLabel(wxString::FromUTF8(shown.message.c_str()));
 
     wxGridUpdateLocker noFlicker(grid);
