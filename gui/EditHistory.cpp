@@ -15,8 +15,9 @@ namespace {
 // Positions of the input fields in History::Entry::fields.
 enum Field : std::size_t {
     wavelengthField = 0,
-    firstBeamField = 1,  // w x, R x, w y, R y
-    xAxisField = 5,
+    firstBeamField = 1,  // w x, R x, w y, R y, M^2 x, M^2 y
+    beamFieldCount = 6,
+    xAxisField = firstBeamField + beamFieldCount,
     yAxisField,
     xRangeField,
     yRangeField,
@@ -218,7 +219,7 @@ void EditHistory::show(History::Entry entry)
         if (w.WavelengthText->GetValue() != wavelength)
             w.WavelengthText->ChangeValue(wavelength);
         std::vector<wxString> beam;
-        for (std::size_t k = 0; k < 4; ++k)
+        for (std::size_t k = 0; k < beamFieldCount; ++k)
             beam.push_back(wxString::FromUTF8(f[firstBeamField + k]));
         w.cavityView->showTypedBeamTexts(beam);
 
