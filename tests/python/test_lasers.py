@@ -25,10 +25,8 @@ def thermally_loaded(py=0.0):
 
 def test_the_thermal_lens_is_a_kind_with_powers_in_dioptres():
     assert "Thermal Lens" in quon.kinds()
-    s = thermally_loaded(py=-2.5)
-    assert dict(s["Rod"].parameters) == {"Px": 0.0, "Py": -2.5}
-    s["Rod"]["Px"] = 4.0
-    # Arm2, the lens, Arm1, ... : the lens alone is [[1, 0], [-P/1000, 1]].
+    assert dict(thermally_loaded(py=-2.5)["Rod"].parameters) == {"Px": 0.0, "Py": -2.5}
+    # Alone on an open path the lens is its matrix: [[1, 0], [-P/1000, 1]] per mm.
     lens = quon.Setup(configuration="open", elements=[("Thermal Lens", {"Px": 4, "Py": -2.5})])
     assert np.array_equal(lens.system_matrix("x"), [[1, 0], [-0.004, 1]])
     assert np.array_equal(lens.system_matrix("y"), [[1, 0], [0.0025, 1]])
