@@ -22,12 +22,14 @@
 #include "lib/design/designdocument.h"
 #include "lib/elementcatalogue.h"
 #include "lib/parameterref.h"
+#include "lib/misalignment.h"
 #include "lib/propagation.h"
 #include "lib/replacefile.h"
 #include "lib/setup.h"
 #include "lib/setupfile.h"
 #include "lib/solver/solver.h"
 #include "lib/stabilitygrid.h"
+#include "lib/stablezones.h"
 #include "lib/sweep.h"
 
 namespace {
@@ -77,6 +79,7 @@ struct SweepOptions {
     int steps = 0;
     bool json = false;
     std::string out;
+    bool zones = false;
 };
 
 struct SolveOptions {
@@ -86,6 +89,13 @@ struct SolveOptions {
     bool json = false;
     std::string out;
     std::string apply;
+};
+
+struct MisalignOptions {
+    DesignOptions design;
+    std::vector<std::string> tilts;
+    std::string plane = "x";
+    bool json = false;
 };
 
 // A number as the window reads a typed field: the whole text, with a point
@@ -268,15 +278,13 @@ std::string alignedTable(const std::vector<std::vector<std::string>>& rows, cons
 
 // The w and R of a beam as the table shows them (BeamReading): "inf" for a
 // plane wavefront, "-" where there is no beam.
-std::string radius(const std::optional<Q>& q)
+std::string radius(const std::optional<BeamReading>& r)
 {
-    const std::optional<BeamReading> r = q ? BeamReading::of(*q) : std::nullopt;
     return r ? readable(r->w) : "-";
 }
 
-std::string curvature(const std::optional<Q>& q)
+std::string curvature(const std::optional<BeamReading>& r)
 {
-    const std::optional<BeamReading> r = q ? BeamReading::of(*q) : std::nullopt;
     return r ? readable(r->R) : "-";
 }
 
@@ -299,7 +307,7 @@ std::string reportTable(const std::string& file, const Setup& setup, const BeamA
         const BeamAnalysis::Plane& pl = p == 0 ? a.x : a.y;
         planes.push_back({p == 0 ? "x" : "y", readable(pl.matrix.A), readable(pl.matrix.B),
                           readable(pl.matrix.C), readable(pl.matrix.D), readable(pl.halfTrace),
-                          pl.stable ? "yes" : "no", radius(pl.q), curvature(pl.q),
+                          pl.stable ? "yes" : "no", radius(pl.beam()), curvature(pl.beam()),
                           !open && pl.gouyDeg ? readable(*pl.gouyDeg) : "-"});
     }
     text += "\n" + alignedTable(planes, "lrrrrrlrrr");
@@ -315,8 +323,10 @@ std::string reportTable(const std::string& file, const Setup& setup, const BeamA
     };
     for (const BeamAnalysis::Element& e : a.elements)
         elements.push_back({std::to_string(e.index) + " " + e.name, e.kind, readable(e.z),
-                            readable(e.length), radius(e.qIn[0]), radius(e.qIn[1]), radius(e.qOut[0]),
-                            radius(e.qOut[1]), curvature(e.qOut[0]), curvature(e.qOut[1]),
+                            readable(e.length), radius(a.reading(e.qIn[0], 0)),
+                            radius(a.reading(e.qIn[1], 1)), radius(a.reading(e.qOut[0], 0)),
+                            radius(a.reading(e.qOut[1], 1)), curvature(a.reading(e.qOut[0], 0)),
+                            curvature(a.reading(e.qOut[1], 1)),
                             waist(e.waists[0]), waist(e.waists[1])});
     text += "\n" + alignedTable(elements, "llrrrrrrrrll");
     for (const std::string& warning : a.warnings)
@@ -394,6 +404,7 @@ std::optional<Failure> beam(const BeamOptions& o, std::ostream& out)
         return Failure{CliCommands::refused, why};
     Propagation sampler;
     sampler.setBeamPath(path.get());
+    sampler.setM2(analysis->x.m2, analysis->y.m2);
     if (step)
         sampler.setStepSize(*step);
     sampler.run(*analysis->x.q, *analysis->y.q, Q::undefined);
@@ -567,6 +578,11 @@ std::optional<Failure> sweep(const SweepOptions& o, std::ostream& out)
     std::optional<Sweep::Result> r = evaluate(0);
     if (!r)
         return Failure{CliCommands::refused, why};
+    // For the zones, one byte of stability per value: the values themselves
+    // are formed again from their index.
+    std::vector<unsigned char> stability;
+    if (o.zones)
+        stability.reserve(static_cast<std::size_t>(steps));
 
     Output output(o.out, out);
     // The JSON text of one document as nlohmann's dump(2) lays it out,
@@ -609,11 +625,95 @@ std::optional<Failure> sweep(const SweepOptions& o, std::ostream& out)
                            + exact(r->wY[k]) + "\n");
             }
         }
+        if (o.zones)
+            for (std::size_t k = 0; k < r->value.size(); ++k)
+                stability.push_back(static_cast<unsigned char>((r->stableX[k] ? 1 : 0) | (r->stableY[k] ? 2 : 0)));
         first += static_cast<int>(r->value.size());
     }
-    if (o.json)
-        output.put("  ]\n}\n");
+    std::optional<StableZones::Result> zones;
+    if (o.zones) {
+        // The zones need the values next to each change of stability and
+        // the two ends, nothing between: a sweep of those alone has the
+        // same runs.
+        Sweep::Result seams;
+        for (int k = 0; k < steps; ++k) {
+            const std::size_t i = static_cast<std::size_t>(k);
+            const bool seam = k == 0 || k == steps - 1 || stability[i] != stability[i - 1]
+                              || stability[i] != stability[i + 1];
+            if (!seam)
+                continue;
+            seams.value.push_back(valueAt(k));
+            seams.stableX.push_back(stability[i] & 1);
+            seams.stableY.push_back((stability[i] >> 1) & 1);
+        }
+        zones = StableZones::find(setup, *ref, seams, &why);
+        if (!zones)
+            return Failure{CliCommands::refused, why};
+    }
+    if (o.json) {
+        output.put("  ]");
+        if (zones) {
+            // As nlohmann's dump(2) lays out the key inside the document.
+            std::string text = StableZones::toJson(*zones).dump(2);
+            std::string indented;
+            for (char c : text) {
+                indented += c;
+                if (c == '\n')
+                    indented += "  ";
+            }
+            output.put(",\n  \"zones\": " + indented);
+        }
+        output.put("\n}\n");
+    } else if (zones) {
+        for (int p = 0; p < 2; ++p) {
+            // After the rows, so that a reader of the rows stops at the
+            // blank line.
+            std::string text = std::string("\nstable zones in ") + (p == 0 ? "x" : "y")
+                               + "\nfrom\tto\twidth\tw_min_mm\n";
+            for (const StableZones::Zone& z : p == 0 ? zones->x : zones->y)
+                text += exact(z.from) + "\t" + exact(z.to) + "\t" + exact(z.width) + "\t" + exact(z.wMin) + "\n";
+            output.put(text);
+        }
+    }
     return output.finish();
+}
+
+std::optional<Failure> misalign(const MisalignOptions& o, std::ostream& out)
+{
+    Setup setup;
+    if (std::optional<Failure> f = loadDesign(o.design, setup))
+        return f;
+    std::vector<Misalignment::Tilt> tilts;
+    for (const std::string& tilt : o.tilts) {
+        // Values never hold '=', element names may.
+        const std::size_t equals = tilt.rfind('=');
+        if (equals == std::string::npos)
+            return Failure{CliCommands::refused, "--tilt: " + quoted(tilt) + " is not ELEMENT=URAD"};
+        std::string why;
+        const std::optional<std::size_t> element = Misalignment::mirror(setup, tilt.substr(0, equals), &why);
+        if (!element)
+            return Failure{CliCommands::refused, "--tilt: " + why};
+        const std::string valueText = tilt.substr(equals + 1);
+        const std::optional<double> urad = number(valueText);
+        if (!urad || !std::isfinite(*urad))
+            return Failure{CliCommands::refused, "--tilt: " + quoted(valueText) + " is not a finite number of microradians"};
+        tilts.push_back({*element, *urad});
+    }
+    std::string why;
+    const std::optional<Misalignment::Result> r =
+        Misalignment::compute(setup, tilts, o.plane == "y" ? Q::y : Q::x, &why);
+    if (!r)
+        return Failure{CliCommands::refused, why};
+    if (o.json)
+        return emit(Misalignment::toJson(*r).dump(2) + "\n", std::string(), out);
+    std::vector<std::vector<std::string>> rows = {{"Element", "Offset (um)", "Angle (urad)"}};
+    for (const Misalignment::Element& e : r->elements)
+        rows.push_back({std::to_string(e.index) + " " + e.name, std::isnan(e.offsetUm) ? "-" : readable(e.offsetUm),
+                        std::isnan(e.angleUrad) ? "-" : readable(e.angleUrad)});
+    std::string text = "Plane " + std::string(o.plane == "y" ? "y" : "x") + "\n\n" + alignedTable(rows, "lrr");
+    if (!r->elements.empty() && std::isnan(r->elements.front().offsetUm))
+        text += "\nThe round trip has no single axis ((A+D)/2 = 1).\n";
+    return emit(text, std::string(), out);
 }
 
 void addDesignOptions(CLI::App& command, DesignOptions& o)
@@ -821,6 +921,20 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
         ->type_name("OUT");
     solveCommand->add_option("--apply", solveOptions.apply, "write the design with the best solution applied")
         ->type_name("OUT.quon");
+    sweepCommand->add_flag("--zones", sweepOptions.zones,
+                           "also the stable zones of each plane, edges refined to 1e-9 of the range, with the "
+                           "smallest beam radius at the swept element in each");
+
+    MisalignOptions misalignOptions;
+    CLI::App* misalignCommand = app.add_subcommand("misalign", "offset and angle of the optical axis at every "
+                                                               "element caused by tilted mirrors");
+    addDesignOptions(*misalignCommand, misalignOptions.design);
+    misalignCommand->add_option("--tilt", misalignOptions.tilts, "tilt one mirror (repeatable)")
+        ->type_name("ELEMENT=URAD")
+        ->allow_extra_args(false);
+    misalignCommand->add_option("--plane", misalignOptions.plane, "the plane of the tilts (default x)")
+        ->check(CLI::IsMember({"x", "y"}));
+    misalignCommand->add_flag("--json", misalignOptions.json, "one JSON document instead of the table");
 
     auto usageError = [&](const std::string& message) {
         err << "quon-cli: " << message << "\n" << app.help();
@@ -848,6 +962,8 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
             failure = map(mapOptions, out);
         else if (solveCommand->parsed())
             failure = solve(solveOptions, out);
+        else if (misalignCommand->parsed())
+            failure = misalign(misalignOptions, out);
         else
             failure = sweep(sweepOptions, out);
     } catch (const std::exception& e) {

@@ -1,5 +1,5 @@
 // quon-cli: the analysis of a setup file without the window, for scripts,
-// batch runs and large stability maps. Four commands over the core the
+// batch runs and large stability maps. Five commands over the core the
 // window uses (AnalysisReport, Propagation, StabilityGrid, Sweep):
 //
 //   report FILE   the analysis as an aligned table, or one JSON document
@@ -9,6 +9,9 @@
 //   sweep FILE    half traces, stability and beam radii over the values of
 //                 one parameter
 //   solve FILE    the parameter values that give the beam asked for (Solver)
+//                 one parameter (--zones: the stable zones, StableZones)
+//   misalign FILE the optical axis at every element for tilted mirrors
+//                 (Misalignment)
 //
 // Every command takes the design's overrides (--set ELEMENT:PARAM=VALUE,
 // --wavelength, --configuration). Exit codes: 0 when the command did its

@@ -183,7 +183,7 @@ private:
         const int kind = in.ConsumeIntegralInRange<int>(-2, 12);
         MatrixGenerator* e =
             MatrixGenerator::generate(static_cast<MatrixGenerator::type>(kind));
-        const bool exists = kind >= 0 && kind <= 10 && kind != MatrixGenerator::custom;
+        const bool exists = kind >= 0 && kind <= 11 && kind != MatrixGenerator::custom;
         if (!exists) {
             if (e)
                 fail("the factory made an element of a kind that has none", kind);

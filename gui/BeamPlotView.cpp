@@ -32,7 +32,8 @@ bool BeamPlotView::Inputs::operator==(const Inputs& o) const
 {
     return lambda == o.lambda && stable == o.stable && degenerate == o.degenerate
            && configuration == o.configuration && initialBeam == o.initialBeam
-           && qx[0] == o.qx[0] && qx[1] == o.qx[1] && qy[0] == o.qy[0] && qy[1] == o.qy[1];
+           && qx[0] == o.qx[0] && qx[1] == o.qx[1] && qy[0] == o.qy[0] && qy[1] == o.qy[1]
+           && m2[0] == o.m2[0] && m2[1] == o.m2[1];
 }
 
 void BeamPlotView::sample(const BeamAnalysis& analysis, bool initialBeamRead)
@@ -44,6 +45,8 @@ void BeamPlotView::sample(const BeamAnalysis& analysis, bool initialBeamRead)
     inputs.configuration = analysis.configuration;
     inputs.stable = w.stablePath;
     inputs.degenerate = w.degeneratePath;
+    inputs.m2[0] = analysis.x.m2;
+    inputs.m2[1] = analysis.y.m2;
 
     const bool stable[2] = {analysis.x.stable, analysis.y.stable};
     const double halfTrace[2] = {analysis.x.halfTrace, analysis.y.halfTrace};
@@ -68,8 +71,10 @@ void BeamPlotView::sample(const BeamAnalysis& analysis, bool initialBeamRead)
     }
 
     unchanged = settledInputs && *settledInputs == inputs;
-    if (run && !unchanged && w.BeamPropagation)
+    if (run && !unchanged && w.BeamPropagation) {
+        w.BeamPropagation->setM2(analysis.x.m2, analysis.y.m2);
         w.BeamPropagation->run(*analysis.x.q, *analysis.y.q, Q::undefined);
+    }
     if (pathSettled)
         settledInputs = inputs;
 }

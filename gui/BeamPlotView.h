@@ -85,6 +85,7 @@ private:
         bool degenerate = false;
         int configuration = -1;
         bool initialBeam = false;
+        double m2[2] = {1.0, 1.0};  // the beam quality the samples are read with
         double qx[2] = {0.0, 0.0};
         double qy[2] = {0.0, 0.0};
 

@@ -27,6 +27,19 @@ bool wholeNumber(const wxTextCtrl* field, double& value)
     return numbertext::parseWholeNumber(std::string(utf8.data(), utf8.length()), value);
 }
 
+// An M^2 field: empty is an ideal Gaussian; otherwise a finite number of at
+// least 1, as a setup file takes it.
+bool beamQuality(const wxString& text, double& value)
+{
+    if (text.empty()) {
+        value = 1.0;
+        return true;
+    }
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    return numbertext::parseWholeNumber(std::string(utf8.data(), utf8.length()), value) && value >= 1.0
+           && std::isfinite(value);
+}
+
 }  // namespace
 
 CavityView::CavityView(MainWindow& window) : w(window) {}
@@ -48,6 +61,14 @@ std::optional<BeamPath::configuration> CavityView::selectedConfiguration() const
 std::vector<wxTextCtrl*> CavityView::beamFields() const
 {
     return {w.InnitialWXText, w.InnitialRXText, w.InnitialWYText, w.InnitialRYText};
+}
+
+std::vector<wxTextCtrl*> CavityView::typedFields() const
+{
+    std::vector<wxTextCtrl*> fields = beamFields();
+    fields.push_back(w.InnitialM2XText);
+    fields.push_back(w.InnitialM2YText);
+    return fields;
 }
 
 std::vector<wxTextCtrl*> CavityView::resultFields() const
@@ -76,15 +97,22 @@ void CavityView::adaptTo(BeamPath::configuration configuration)
     // for the open path is kept aside, and returns with the open path.
     if (showingOpen && !open) {
         typedBeam.emplace();
-        for (wxTextCtrl* field : beamFields())
+        for (wxTextCtrl* field : typedFields())
             typedBeam->push_back(field->GetValue());
     } else if (!showingOpen && open && typedBeam) {
-        const std::vector<wxTextCtrl*> fields = beamFields();
+        const std::vector<wxTextCtrl*> fields = typedFields();
         for (std::size_t k = 0; k < fields.size() && k < typedBeam->size(); ++k)
             fields[k]->ChangeValue((*typedBeam)[k]);
         typedBeam.reset();
     }
     showingOpen = open;
+    // A cavity's eigen modes are ideal Gaussians.
+    w.InnitialM2XText->SetEditable(open);
+    w.InnitialM2YText->SetEditable(open);
+    if (!open)
+        for (wxTextCtrl* field : {w.InnitialM2XText, w.InnitialM2YText})
+            if (field->GetValue() != "1")
+                field->ChangeValue("1");
     w.InnitialWXText->SetEditable(open);
     w.InnitialRXText->SetEditable(open);
     w.InnitialWYText->SetEditable(open);
@@ -106,19 +134,28 @@ std::optional<double> CavityView::wavelength() const
     return micrometres * 0.001;
 }
 
-bool CavityView::initialBeam(Q& qx, Q& qy) const
+bool CavityView::initialBeam(Q& qx, Q& qy, double* m2x, double* m2y) const
 {
     double rx = 0.0;
     double wx = 0.0;
     double ry = 0.0;
     double wy = 0.0;
+    double mx = 1.0;
+    double my = 1.0;
     if (!(wholeNumber(w.InnitialRXText, rx) && wholeNumber(w.InnitialWXText, wx)
-          && wholeNumber(w.InnitialRYText, ry) && wholeNumber(w.InnitialWYText, wy)))
+          && wholeNumber(w.InnitialRYText, ry) && wholeNumber(w.InnitialWYText, wy)
+          && beamQuality(w.InnitialM2XText->GetValue(), mx)
+          && beamQuality(w.InnitialM2YText->GetValue(), my)))
         return false;
     qx = Q();
     qy = Q();
-    qx.setRw(rx, wx);
-    qy.setRw(ry, wy);
+    // The typed radius is the real beam's; q is its embedded Gaussian.
+    qx.setRw(rx, mx == 1.0 ? wx : wx / std::sqrt(mx));
+    qy.setRw(ry, my == 1.0 ? wy : wy / std::sqrt(my));
+    if (m2x)
+        *m2x = mx;
+    if (m2y)
+        *m2y = my;
     return true;
 }
 
@@ -185,13 +222,17 @@ std::optional<Setup::InitialBeam> CavityView::typedInitialBeam() const
 {
     std::vector<wxString> texts;
     if (showingOpen) {
-        for (wxTextCtrl* field : beamFields())
+        for (wxTextCtrl* field : typedFields())
             texts.push_back(field->GetValue());
     } else if (typedBeam) {
         texts = *typedBeam;
     }
-    if (texts.size() != 4)
+    if (texts.size() != 6)
         return std::nullopt;
+    double m2[2] = {1.0, 1.0};
+    for (int p = 0; p < 2; ++p)
+        if (!beamQuality(texts[4 + static_cast<std::size_t>(p)], m2[p]))
+            return std::nullopt;
     // In field order: w x, R x, w y, R y.
     double v[4];
     for (std::size_t k = 0; k < 4; ++k) {
@@ -200,22 +241,23 @@ std::optional<Setup::InitialBeam> CavityView::typedInitialBeam() const
             return std::nullopt;
     }
     Setup::InitialBeam beam;
-    beam.x = {v[0], v[1]};
-    beam.y = {v[2], v[3]};
+    beam.x = {v[0], v[1], m2[0]};
+    beam.y = {v[2], v[3], m2[1]};
     return beam;
 }
 
 void CavityView::showTypedInitialBeam(const std::optional<Setup::InitialBeam>& beam)
 {
-    std::vector<wxString> texts(4);
+    std::vector<wxString> texts(6);
+    texts[4] = texts[5] = "1";
     if (beam) {
-        const double v[4] = {beam->x.w, beam->x.R, beam->y.w, beam->y.R};
-        for (std::size_t k = 0; k < 4; ++k)
+        const double v[6] = {beam->x.w, beam->x.R, beam->y.w, beam->y.R, beam->x.m2, beam->y.m2};
+        for (std::size_t k = 0; k < 6; ++k)
             texts[k] = wxString::FromAscii(numbertext::formatShortest(v[k]).c_str());
     }
     if (showingOpen) {
-        const std::vector<wxTextCtrl*> fields = beamFields();
-        for (std::size_t k = 0; k < 4; ++k)
+        const std::vector<wxTextCtrl*> fields = typedFields();
+        for (std::size_t k = 0; k < 6; ++k)
             fields[k]->ChangeValue(texts[k]);
         typedBeam.reset();
     } else if (beam) {
@@ -227,12 +269,12 @@ void CavityView::showTypedInitialBeam(const std::optional<Setup::InitialBeam>& b
 
 std::vector<wxString> CavityView::typedBeamTexts() const
 {
-    std::vector<wxString> texts(4);
+    std::vector<wxString> texts(6);
     if (showingOpen) {
-        const std::vector<wxTextCtrl*> fields = beamFields();
-        for (std::size_t k = 0; k < 4; ++k)
+        const std::vector<wxTextCtrl*> fields = typedFields();
+        for (std::size_t k = 0; k < 6; ++k)
             texts[k] = fields[k]->GetValue();
-    } else if (typedBeam && typedBeam->size() == 4) {
+    } else if (typedBeam && typedBeam->size() == 6) {
         texts = *typedBeam;
     }
     return texts;
@@ -240,11 +282,11 @@ std::vector<wxString> CavityView::typedBeamTexts() const
 
 void CavityView::showTypedBeamTexts(const std::vector<wxString>& texts)
 {
-    if (texts.size() != 4)
+    if (texts.size() != 6)
         return;
     if (showingOpen) {
-        const std::vector<wxTextCtrl*> fields = beamFields();
-        for (std::size_t k = 0; k < 4; ++k)
+        const std::vector<wxTextCtrl*> fields = typedFields();
+        for (std::size_t k = 0; k < 6; ++k)
             if (fields[k]->GetValue() != texts[k])
                 fields[k]->ChangeValue(texts[k]);
         typedBeam.reset();

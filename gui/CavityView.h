@@ -32,9 +32,11 @@ public:
     // number.
     std::optional<double> wavelength() const;
     // The initial beam typed for an open path, read R before w, x before
-    // y; none as soon as one field is not wholly a number. The beam
-    // parameters take the default wavelength in force.
-    bool initialBeam(Q& qx, Q& qy) const;
+    // y; none as soon as one field is not wholly a number, or an M^2 field
+    // is neither empty (1) nor a number of at least 1. The beam parameters
+    // take the default wavelength in force and are the embedded Gaussians
+    // of the typed real radii; m2x and m2y (when given) get the M^2 values.
+    bool initialBeam(Q& qx, Q& qy, double* m2x = nullptr, double* m2y = nullptr) const;
 
     // Writes the results of an evaluation: the eigen beam of a cavity that
     // is stable in both planes (x fields first, each write re-enters the
@@ -50,15 +52,16 @@ public:
     void showConfiguration(BeamPath::configuration configuration);
     // The initial beam typed for an open path, whether the fields show it
     // now or keep it aside for the open path; none unless all four are
-    // numbers.
+    // numbers and both M^2 fields are empty or at least 1.
     std::optional<Setup::InitialBeam> typedInitialBeam() const;
     // Puts an initial beam where typing it would: into the fields of an open
     // path, aside for a cavity. None empties them.
     void showTypedInitialBeam(const std::optional<Setup::InitialBeam>& beam);
-    // The four initial-beam texts as typed (w x, R x, w y, R y), shown or
-    // kept aside, numbers or not; empty texts when none are kept.
+    // The six initial-beam texts as typed (w x, R x, w y, R y, M^2 x,
+    // M^2 y), shown or kept aside, numbers or not; empty texts when none
+    // are kept.
     std::vector<wxString> typedBeamTexts() const;
-    // Puts back texts that typedBeamTexts gave; four empty texts keep none.
+    // Puts back texts that typedBeamTexts gave; six empty texts keep none.
     void showTypedBeamTexts(const std::vector<wxString>& texts);
 
 private:
@@ -69,6 +72,8 @@ private:
     bool showingOpen = false;
 
     std::vector<wxTextCtrl*> beamFields() const;
+    // beamFields and the two M^2 fields: what an open path's user types.
+    std::vector<wxTextCtrl*> typedFields() const;
     std::vector<wxTextCtrl*> resultFields() const;
     // Every result field's full text as its tooltip, however narrow it is.
     void refreshTooltips();

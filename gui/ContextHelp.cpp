@@ -91,6 +91,13 @@ void ContextHelp::attach(MainWindow& w)
     give(w.InnitialWYText, wxString::Format(wHelp, "y"), false);
     give(w.InnitialRXText, wxString::Format(rHelp, "x"), false);
     give(w.InnitialRYText, wxString::Format(rHelp, "y"), false);
+    give(w.labelM2, wxString::FromUTF8("The beam quality factor M\u00b2 of the beam at the reference plane."));
+    const wxString m2Help = wxString::FromUTF8(
+        "The beam quality factor M\u00b2 of the %s plane (at least 1; empty is 1). An open path's "
+        "beam of M\u00b2 > 1 is followed as its embedded Gaussian, and the plot shows the real "
+        "radius, M times wider. A cavity's eigen mode is an ideal Gaussian: 1.");
+    give(w.InnitialM2XText, wxString::Format(m2Help, "x"));
+    give(w.InnitialM2YText, wxString::Format(m2Help, "y"));
     give(w.label_2, "The system matrix of each plane: the round trip of a cavity from the "
                     "reference plane, the single pass of an open path.");
     const std::pair<wxTextCtrl*, const char*> cells[] = {

@@ -15,8 +15,9 @@ namespace {
 // Positions of the input fields in History::Entry::fields.
 enum Field : std::size_t {
     wavelengthField = 0,
-    firstBeamField = 1,  // w x, R x, w y, R y
-    xAxisField = 5,
+    firstBeamField = 1,  // w x, R x, w y, R y, M^2 x, M^2 y
+    beamFieldCount = 6,
+    xAxisField = firstBeamField + beamFieldCount,
     yAxisField,
     xRangeField,
     yRangeField,
@@ -43,7 +44,8 @@ void EditHistory::connect()
     typingTimer.SetOwner(&w);
     w.Bind(wxEVT_TIMER, &EditHistory::onTypingPause, this, typingTimer.GetId());
     for (wxTextCtrl* field : {w.WavelengthText, w.InnitialWXText, w.InnitialRXText,
-                              w.InnitialWYText, w.InnitialRYText})
+                              w.InnitialWYText, w.InnitialRYText, w.InnitialM2XText,
+                              w.InnitialM2YText})
         field->Bind(wxEVT_KILL_FOCUS, &EditHistory::onLeaveField, this);
     for (wxSpinCtrl* range : {w.StabilityXRange, w.StabilityYRange}) {
         range->Bind(wxEVT_SPINCTRL, &EditHistory::onRange, this);
@@ -129,7 +131,7 @@ std::string EditHistory::typingLabel(wxObject* source) const
     // A cavity writes its eigen beam into the same fields; only an open
     // path lets the user type there.
     for (wxTextCtrl* field : {w.InnitialWXText, w.InnitialRXText, w.InnitialWYText,
-                              w.InnitialRYText})
+                              w.InnitialRYText, w.InnitialM2XText, w.InnitialM2YText})
         if (source == field && field->IsEditable())
             return "Edit Initial Beam";
     if (source == w.StabilityXRange || source == w.StabilityYRange)
@@ -227,7 +229,7 @@ void EditHistory::show(History::Entry entry)
         if (w.WavelengthText->GetValue() != wavelength)
             w.WavelengthText->ChangeValue(wavelength);
         std::vector<wxString> beam;
-        for (std::size_t k = 0; k < 4; ++k)
+        for (std::size_t k = 0; k < beamFieldCount; ++k)
             beam.push_back(wxString::FromUTF8(f[firstBeamField + k]));
         w.cavityView->showTypedBeamTexts(beam);
 

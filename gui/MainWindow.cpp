@@ -71,6 +71,7 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
     EVT_MENU(MainWindow::viewElementPositionsId, MainWindow::showElementPositions)
     EVT_MENU(MainWindow::beamAtElementsId, MainWindow::beamAtElements)
     EVT_MENU(MainWindow::solveId, MainWindow::solve)
+    EVT_MENU(MainWindow::misalignmentId, MainWindow::misalignment)
     EVT_MENU(MainWindow::copyPlotId, MainWindow::copyPlot)
     EVT_MENU(MainWindow::undoId, MainWindow::undo)
     EVT_MENU(MainWindow::redoId, MainWindow::redo)
@@ -124,6 +125,7 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     viewMenu->AppendCheckItem(viewCurrentValuesId, "Mark Current Values");
     viewMenu->AppendCheckItem(viewElementPositionsId, "Show Element Positions");
     viewMenu->Append(beamAtElementsId, "Beam at Elements ...");
+    viewMenu->Append(misalignmentId, "Misalignment ...");
     frame_1_menubar->Append(viewMenu, "View");
     wxMenu* toolsMenu = new wxMenu();
     toolsMenu->Append(solveId, "Solve ...");
@@ -170,6 +172,9 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     InnitialRXText = new wxTextCtrl(this, 556, wxEmptyString, wxDefaultPosition,
                                     wxDefaultSize, wxTE_READONLY);
     InnitialRYText = new wxTextCtrl(this, wxID_ANY, wxEmptyString);
+    labelM2 = new wxStaticText(this, wxID_ANY, wxString::FromUTF8("M\u00b2:"));
+    InnitialM2XText = new wxTextCtrl(this, wxID_ANY, "1");
+    InnitialM2YText = new wxTextCtrl(this, wxID_ANY, "1");
     label_2 = new wxStaticText(this, wxID_ANY, "System Matrix: ");
     textSystemMatrixAX = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                         wxDefaultSize, wxTE_READONLY);
@@ -294,8 +299,10 @@ void MainWindow::set_properties()
                               textSystemMatrixCY, textSystemMatrixDY})
         field->SetMinSize(wxSize(std::max(resultWidth, field->GetMinSize().x), -1));
     // The column headers stand over the columns of the fields below them.
-    const int rowLabelWidth = std::max(label_9->GetBestSize().x, label_10->GetBestSize().x);
+    const int rowLabelWidth = std::max({label_9->GetBestSize().x, label_10->GetBestSize().x,
+                                        labelM2->GetBestSize().x});
     label_17->SetMinSize(wxSize(std::max(90, rowLabelWidth), 20));
+    labelM2->SetMinSize(wxSize(rowLabelWidth, -1));
     // However small the screen, the plot keeps room to be read.
     beamPlotPanel->SetMinSize(wxSize(-1, 150));
 }
@@ -357,6 +364,11 @@ void MainWindow::do_layout()
     sizer_15->Add(InnitialRXText, 1, wxALIGN_CENTER_VERTICAL, 0);
     sizer_15->Add(InnitialRYText, 1, wxALIGN_CENTER_VERTICAL, 0);
     sizer_12->Add(sizer_15, 2, wxEXPAND, 0);
+    wxBoxSizer* sizerM2 = new wxBoxSizer(wxHORIZONTAL);
+    sizerM2->Add(labelM2, 0, wxALIGN_CENTER_VERTICAL, 0);
+    sizerM2->Add(InnitialM2XText, 1, wxALIGN_CENTER_VERTICAL, 0);
+    sizerM2->Add(InnitialM2YText, 1, wxALIGN_CENTER_VERTICAL, 0);
+    sizer_12->Add(sizerM2, 2, wxEXPAND, 0);
     sizer_11->Add(sizer_12, 1, wxEXPAND, 0);
     sizer_10->Add(sizer_11, 0, wxEXPAND, 0);
 
@@ -448,15 +460,19 @@ void MainWindow::plotBeam()
         Q qx;
         Q qy;
         const bool open = Path->getConfiguration() == BeamPath::open;
-        const bool initialBeam = open && cavityView->initialBeam(qx, qy);
+        double m2x = 1.0;
+        double m2y = 1.0;
+        const bool initialBeam = open && cavityView->initialBeam(qx, qy, &m2x, &m2y);
         const BeamAnalysis analysis =
-            initialBeam ? BeamAnalysis::analyse(*Path, Q::getDefaultLambda(), qx, qy)
+            initialBeam ? BeamAnalysis::analyse(*Path, Q::getDefaultLambda(), qx, qy, m2x, m2y)
                         : BeamAnalysis::analyse(*Path, Q::getDefaultLambda());
         degeneratePath = analysis.degenerate;
         cavityView->showBeam(analysis);
         beamPlotView->sample(analysis, initialBeam);
         if (beamTableWindow)
             beamTableWindow->follow(analysis);
+        if (misalignmentWindow)
+            misalignmentWindow->follow(Setup::fromPath(*Path));
     }
     rePlotBeam();
     document->noteChange();
@@ -625,6 +641,12 @@ void MainWindow::solve(wxCommandEvent& /*event*/)
         document->apply(design, nullptr);
     };
     SolveWindow::open(this, solveWindow, std::move(calls));
+}
+
+void MainWindow::misalignment(wxCommandEvent& /*event*/)
+{
+    if (Path)
+        MisalignmentWindow::open(this, misalignmentWindow, Setup::fromPath(*Path));
 }
 
 void MainWindow::copyPlot(wxCommandEvent& /*event*/) { plotExport->copyPlot(); }

@@ -14,6 +14,7 @@
 #include "lib/preferences.h"
 #include "gui/BeamTableWindow.h"
 #include "gui/SolveWindow.h"
+#include "gui/MisalignmentWindow.h"
 
 #include <memory>
 #include <vector>
@@ -119,6 +120,7 @@ private:
     std::unique_ptr<PlotExport> plotExport;
     wxWeakRef<BeamTableWindow> beamTableWindow;
     wxWeakRef<SolveWindow> solveWindow;
+    wxWeakRef<MisalignmentWindow> misalignmentWindow;
     void beamPlotHover(wxMouseEvent& event);
     void beamPlotLeft(wxMouseEvent& event);
 
@@ -169,6 +171,10 @@ protected:
     wxStaticText* label_10;
     wxTextCtrl* InnitialRXText;
     wxTextCtrl* InnitialRYText;
+    wxStaticText* labelM2;
+    // The beam quality of an open path's initial beam; 1 for a cavity.
+    wxTextCtrl* InnitialM2XText;
+    wxTextCtrl* InnitialM2YText;
     wxStaticText* label_2;
     wxTextCtrl* textSystemMatrixAX;
     wxTextCtrl* textSystemMatrixBX;
@@ -263,9 +269,11 @@ public:
     static constexpr int beamAtElementsId = 621;
     static constexpr int solveId = 630;
     static constexpr int copyPlotId = 622;
+    static constexpr int misalignmentId = 623;
     virtual void showElementPositions(wxCommandEvent& event);
     virtual void beamAtElements(wxCommandEvent& event);
     virtual void solve(wxCommandEvent& event);
+    virtual void misalignment(wxCommandEvent& event);
     virtual void copyPlot(wxCommandEvent& event);
 
     // Undo and redo of every change to the design.

@@ -14,15 +14,13 @@ const char* const planeNames[2] = {"x", "y"};
 
 // What BeamReading reads: an empty cell where there is no beam, "inf" for a
 // plane wavefront.
-std::string radius(const std::optional<Q>& q)
+std::string radius(const std::optional<BeamReading>& r)
 {
-    const std::optional<BeamReading> r = q ? BeamReading::of(*q) : std::nullopt;
     return r ? number(r->w) : std::string();
 }
 
-std::string wavefront(const std::optional<Q>& q)
+std::string wavefront(const std::optional<BeamReading>& r)
 {
-    const std::optional<BeamReading> r = q ? BeamReading::of(*q) : std::nullopt;
     return r ? number(r->R) : std::string();
 }
 
@@ -55,10 +53,12 @@ std::vector<Row> rows(const BeamAnalysis& analysis)
     for (const BeamAnalysis::Element& e : analysis.elements) {
         Row row = {e.name, e.kind, number(e.z)};
         for (int p = 0; p < 2; ++p) {
-            row.push_back(radius(e.qIn[p]));
-            row.push_back(wavefront(e.qIn[p]));
-            row.push_back(radius(e.qOut[p]));
-            row.push_back(wavefront(e.qOut[p]));
+            const std::optional<BeamReading> in = analysis.reading(e.qIn[p], p);
+            const std::optional<BeamReading> out = analysis.reading(e.qOut[p], p);
+            row.push_back(radius(in));
+            row.push_back(wavefront(in));
+            row.push_back(radius(out));
+            row.push_back(wavefront(out));
             // An element holding several waists lists them in one cell each,
             // in path order.
             std::string cells[3];

@@ -20,9 +20,8 @@ const char* configurationWord(BeamPath::configuration c)
 
 // w and R of one beam parameter as BeamReading reads them; null where there
 // is no beam parameter or it carries no beam (the edge of stability).
-Json beam(const std::optional<Q>& q)
+Json beam(const std::optional<BeamReading>& r)
 {
-    const std::optional<BeamReading> r = q ? BeamReading::of(*q) : std::nullopt;
     if (!r)
         return nullptr;
     Json b = Json::object();
@@ -62,7 +61,9 @@ Json plane(const BeamAnalysis::Plane& p, bool open)
                                Json::array({AnalysisReport::number(m.C), AnalysisReport::number(m.D)})});
     j["half_trace"] = AnalysisReport::number(p.halfTrace);
     j["stable"] = p.stable;
-    j["beam"] = beam(p.q);
+    j["beam"] = beam(p.beam());
+    if (p.m2 != 1.0)  // an ideal Gaussian's report reads as it always did
+        j["m2"] = AnalysisReport::number(p.m2);
     j["gouy_deg"] = !open && p.gouyDeg ? AnalysisReport::number(*p.gouyDeg) : Json(nullptr);
     return j;
 }
@@ -92,9 +93,12 @@ std::optional<BeamAnalysis> AnalysisReport::analyse(const Setup& setup, std::str
         // Q() takes the default wavelength just set, as the window's fields do.
         Q qx;
         Q qy;
-        qx.setRw(setup.initialBeam->x.R, setup.initialBeam->x.w);
-        qy.setRw(setup.initialBeam->y.R, setup.initialBeam->y.w);
-        return BeamAnalysis::analyse(*path, lambda, qx, qy);
+        const Setup::Beam& bx = setup.initialBeam->x;
+        const Setup::Beam& by = setup.initialBeam->y;
+        // The typed radius is the real beam's; q is its embedded Gaussian.
+        qx.setRw(bx.R, bx.m2 == 1.0 ? bx.w : bx.w / std::sqrt(bx.m2));
+        qy.setRw(by.R, by.m2 == 1.0 ? by.w : by.w / std::sqrt(by.m2));
+        return BeamAnalysis::analyse(*path, lambda, qx, qy, bx.m2, by.m2);
     }
     return BeamAnalysis::analyse(*path, lambda);
 }
@@ -127,10 +131,10 @@ Json AnalysisReport::toJson(const Setup& setup, const BeamAnalysis& analysis)
         j["kind"] = e.kind;
         j["z_mm"] = number(e.z);
         j["length_mm"] = number(e.length);
-        j["beam_in"]["x"] = beam(e.qIn[0]);
-        j["beam_in"]["y"] = beam(e.qIn[1]);
-        j["beam_out"]["x"] = beam(e.qOut[0]);
-        j["beam_out"]["y"] = beam(e.qOut[1]);
+        j["beam_in"]["x"] = beam(analysis.reading(e.qIn[0], 0));
+        j["beam_in"]["y"] = beam(analysis.reading(e.qIn[1], 1));
+        j["beam_out"]["x"] = beam(analysis.reading(e.qOut[0], 0));
+        j["beam_out"]["y"] = beam(analysis.reading(e.qOut[1], 1));
         j["waists"]["x"] = waists(e.waists[0]);
         j["waists"]["y"] = waists(e.waists[1]);
         elements.push_back(std::move(j));

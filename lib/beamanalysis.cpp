@@ -111,7 +111,7 @@ double waistOffset(MatrixGenerator& e, const Q& qIn, const Q& qOut, Q::beamPlane
 }
 
 // The waists of every element, by the rule of Element::waists.
-void findWaists(const BeamPath& path, std::vector<BeamAnalysis::Element>& elements)
+void findWaists(const BeamPath& path, std::vector<BeamAnalysis::Element>& elements, const double factor[2])
 {
     const Q::beamPlane_ planes[2] = {Q::x, Q::y};
     const std::size_t n = elements.size();
@@ -130,7 +130,7 @@ void findWaists(const BeamPath& path, std::vector<BeamAnalysis::Element>& elemen
             const Q& out = *el.qOut[p];
             std::vector<BeamAnalysis::Waist>& list = el.waists[p];
             auto add = [&](const Q& at, double z) {
-                if (const std::optional<BeamAnalysis::Waist> w = waistAt(at, z, 1.0))
+                if (const std::optional<BeamAnalysis::Waist> w = waistAt(at, z, factor[p]))
                     list.push_back(*w);
             };
             if (thin(k)) {
@@ -150,7 +150,7 @@ void findWaists(const BeamPath& path, std::vector<BeamAnalysis::Element>& elemen
                 if (x > 0.0)
                     if (const std::optional<BeamAnalysis::Waist> w =
                             waistAt(in.propagate(e->generate(x, planes[p])), el.z + x,
-                                    e->interiorRadiusScale(planes[p])))
+                                    factor[p] * e->interiorRadiusScale(planes[p])))
                         list.push_back(*w);
             }
             // The exit only at the far end of the path: elsewhere it is the
@@ -167,7 +167,24 @@ std::optional<BeamReading> BeamAnalysis::Plane::beam() const
 {
     if (!q)
         return std::nullopt;
-    return BeamReading::of(*q);
+    return BeamReading::of(*q, std::sqrt(m2));
+}
+
+double BeamAnalysis::radiusFactor(int p) const
+{
+    return std::sqrt((p == 1 ? y : x).m2);
+}
+
+std::optional<BeamReading> BeamAnalysis::reading(const std::optional<Q>& q, int p) const
+{
+    if (!q)
+        return std::nullopt;
+    return BeamReading::of(*q, radiusFactor(p));
+}
+
+std::optional<BeamReading> BeamAnalysis::reading(const std::optional<Q>& q, Q::beamPlane_ plane) const
+{
+    return reading(q, plane == Q::y ? 1 : 0);
 }
 
 std::string BeamAnalysis::noBeamWarning(Q::beamPlane_ plane, bool cavity)
@@ -216,7 +233,8 @@ const BeamAnalysis::Plane& BeamAnalysis::plane(Q::beamPlane_ p) const
 
 BeamAnalysis BeamAnalysis::analyse(const BeamPath& path, double wavelength,
                                    const std::optional<Q>& initialX,
-                                   const std::optional<Q>& initialY)
+                                   const std::optional<Q>& initialY,
+                                   double m2x, double m2y)
 {
     // Every w() and every eigen beam below takes the wavelength from here.
     Q::setDefaultLambda(wavelength);
@@ -239,6 +257,7 @@ BeamAnalysis BeamAnalysis::analyse(const BeamPath& path, double wavelength,
         r.stable = r.matrix.isStable();
         if (open) {
             r.q = *initial[p];
+            r.m2 = p == 0 ? m2x : m2y;
         } else if (r.stable) {
             r.q = r.matrix.q0();
             r.gouyDeg = gouyPhase(r.matrix);
@@ -275,7 +294,8 @@ BeamAnalysis BeamAnalysis::analyse(const BeamPath& path, double wavelength,
         z = z + el.length;
         a.elements.push_back(std::move(el));
     }
-    findWaists(path, a.elements);
+    const double factor[2] = {a.radiusFactor(0), a.radiusFactor(1)};
+    findWaists(path, a.elements, factor);
 
     const bool lambdaValid = wavelength > 0.0 && std::isfinite(wavelength);
     if (!lambdaValid)

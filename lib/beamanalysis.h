@@ -53,9 +53,15 @@ public:
         // Round-trip Gouy phase of a cavity stable in this plane, degrees in
         // [0, 360): cos = (A + D) / 2, sin = sign(B) sqrt(1 - ((A + D) / 2)^2).
         std::optional<double> gouyDeg;
+        // The beam quality factor M^2 of this plane's beam: that of an open
+        // path's initial beam, 1 for a cavity's eigen mode. q describes the
+        // embedded Gaussian at the wavelength; the real beam is sqrt(M^2)
+        // times as wide everywhere, with the same wavefronts and waist
+        // positions (so its Rayleigh range is pi W0^2 / (M^2 lambda) = |Im q|).
+        double m2 = 1.0;
 
         // What a person reads of q: none without q and where q carries no
-        // beam (the edge of stability).
+        // beam (the edge of stability). Radii are the real ones (m2).
         std::optional<BeamReading> beam() const;
     };
 
@@ -77,6 +83,7 @@ public:
         // there, and at the far end of the path at the last element. One
         // within BeamReading's rounding of a boundary is on it. Inside a
         // Brewster plate the radius is the physical one (interiorRadiusScale).
+        // Radii are the real ones: sqrt(M^2) times the embedded Gaussian's.
         std::vector<Waist> waists[2];
     };
 
@@ -100,15 +107,27 @@ public:
     std::vector<std::string> warnings;
     bool warns(const std::string& warning) const;
 
+    // What a person reads of a beam parameter of plane p (0 = x, 1 = y) of
+    // this analysis, the qIn and qOut of its elements for instance: the
+    // real radii, sqrt(M^2) times those of the embedded Gaussian q. Every
+    // front end reads the analysis's beam parameters through here.
+    std::optional<BeamReading> reading(const std::optional<Q>& q, int p) const;
+    std::optional<BeamReading> reading(const std::optional<Q>& q, Q::beamPlane_ plane) const;
+    // sqrt(M^2) of plane p (0 = x, 1 = y): real radius over embedded radius.
+    double radiusFactor(int p) const;
+
     // Analyses the path at the wavelength (mm). For an open path the
     // initial beam of each plane is given by initialX and initialY (both,
     // or the path has no beam; a plane whose beam is not given has none);
-    // for a cavity they are ignored. Sets the
+    // for a cavity they are ignored. m2x and m2y are the beam quality of an
+    // open path's initial beam (q is then the embedded Gaussian's); a
+    // cavity's eigen modes have M^2 = 1 whatever is given. Sets the
     // process-wide default wavelength of Q to 'wavelength', as every beam
     // formula of the core reads it.
     static BeamAnalysis analyse(const BeamPath& path, double wavelength,
                                 const std::optional<Q>& initialX = std::nullopt,
-                                const std::optional<Q>& initialY = std::nullopt);
+                                const std::optional<Q>& initialY = std::nullopt,
+                                double m2x = 1.0, double m2y = 1.0);
 
     const Plane& plane(Q::beamPlane_ p) const;  // x for every value but y
 

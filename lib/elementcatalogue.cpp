@@ -13,6 +13,7 @@
 #include "lib/matrices/lensmatrix.h"
 #include "lib/matrices/numericalmatrix.h"
 #include "lib/matrices/propagationmatrix.h"
+#include "lib/matrices/thermallensmatrix.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ constexpr Entry entries[] = {
     {MatrixGenerator::duct, "Duct", createAs<DuctMatrix>, copyAs<DuctMatrix>},
     {MatrixGenerator::brewsterWindow, "Brewster Plate",
      createAs<BrewsterWindowMatrix>, copyAs<BrewsterWindowMatrix>},
+    {MatrixGenerator::thermalLens, "Thermal Lens",
+     createAs<ThermalLensMatrix>, copyAs<ThermalLensMatrix>},
 };
 
 constexpr std::size_t entryCount = std::size(entries);

@@ -3,7 +3,7 @@
 //
 // The display names are shown in lists and written to files, so they are
 // fixed strings; setup files and other front ends look kinds up by them.
-// Kinds are listed in the order of MatrixGenerator::type (0 .. 10), the
+// Kinds are listed in the order of MatrixGenerator::type (0 .. 11), the
 // custom kind included although it has no class.
 #ifndef QUON_LIB_ELEMENTCATALOGUE_H
 #define QUON_LIB_ELEMENTCATALOGUE_H

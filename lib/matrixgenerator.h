@@ -35,7 +35,8 @@ public:
         curvedEndMirror = 7,
         curvedMirror = 8,
         duct = 9,
-        brewsterWindow = 10
+        brewsterWindow = 10,
+        thermalLens = 11     // appended: stored kinds keep their values
     };
 
     // Kind from the argument, empty name, distance 0; the concrete kind sets
@@ -80,11 +81,11 @@ public:
 
     // Display string of this element's kind.
     std::string getTypeString() const;
-    // Display string of a kind; "Unknown Element" outside 0..10.
+    // Display string of a kind; "Unknown Element" outside 0..11.
     static std::string getTypeString(const MatrixGenerator::type& t);
 
     // Factory: a new element of the kind with default parameters, owned by
-    // the caller. Null for 'custom' (silently) and for a value outside 0..10
+    // the caller. Null for 'custom' (silently) and for a value outside 0..11
     // (after an error line on standard output). ElementCatalogue::create is
     // the same without the error line, returning ownership explicitly.
     static MatrixGenerator* generate(const MatrixGenerator::type& t);

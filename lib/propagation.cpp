@@ -285,15 +285,22 @@ Q Propagation::getSampleQ(double z, Q::beamPlane_ plane)
     return (*seq)[k];
 }
 
+void Propagation::setM2(double x, double y)
+{
+    m2Factor[0] = std::sqrt(x);
+    m2Factor[1] = std::sqrt(y);
+}
+
 double Propagation::radiusScale(std::size_t i, Q::beamPlane_ plane) const
 {
+    const int p = plane == Q::y ? 1 : 0;
     // The last interior that starts at or before i.
     auto after = std::upper_bound(interiors.begin(), interiors.end(), i,
                                   [](std::size_t k, const Interior& r) { return k < r.first; });
     if (after == interiors.begin())
-        return 1.0;
+        return m2Factor[p];
     const Interior& r = *(after - 1);
-    return i < r.last ? r.scale[plane == Q::y ? 1 : 0] : 1.0;
+    return m2Factor[p] * (i < r.last ? r.scale[p] : 1.0);
 }
 
 std::optional<BeamReading> Propagation::getSampleReading(unsigned int i, Q::beamPlane_ plane)

@@ -37,6 +37,12 @@ public:
     void setStepSize(double step);
     double getStepSize() const;
 
+    // The beam quality M^2 of each plane's beam (BeamAnalysis::Plane::m2):
+    // the samples are the embedded Gaussian's, and every radius read of
+    // them is sqrt(M^2) times its radius. 1 and 1 until set; kept across
+    // runs and paths.
+    void setM2(double x, double y);
+
     // Samples the path starting with qx and qy in front of element 0; plane
     // undefined follows both planes, x or y only that one. Refused, keeping
     // the previous samples, when no path is bound or when a cavity (linear
@@ -110,6 +116,7 @@ private:
     std::vector<Q> resultqy;
     std::vector<double> resultz;
     double dz;
+    double m2Factor[2] = {1.0, 1.0};  // sqrt(M^2) of x, y
     bool zSorted;  // positions never decrease: lookups by z may bisect
 
     const std::vector<Q>* sequence(Q::beamPlane_ plane) const;

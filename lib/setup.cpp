@@ -30,7 +30,7 @@ bool same(const Setup::Element& a, const Setup::Element& b)
 
 bool same(const Setup::Beam& a, const Setup::Beam& b)
 {
-    return sameBits(a.w, b.w) && sameBits(a.R, b.R);
+    return sameBits(a.w, b.w) && sameBits(a.R, b.R) && sameBits(a.m2, b.m2);
 }
 
 bool same(const Setup::InitialBeam& a, const Setup::InitialBeam& b)

@@ -38,6 +38,10 @@ public:
     struct Beam {
         double w = 0.0;  // beam radius, mm
         double R = 0.0;  // wavefront radius, mm; inf for a plane wavefront
+        // Beam quality factor M^2 (>= 1; 1 for an ideal Gaussian). w is the
+        // real beam's radius; the beam is followed as the embedded Gaussian
+        // of radius w / sqrt(M^2) at the wavelength.
+        double m2 = 1.0;
     };
     struct InitialBeam {
         Beam x;

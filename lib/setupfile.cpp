@@ -260,6 +260,12 @@ Setup::Beam readBeam(const Json& beam, const char* plane)
     Setup::Beam b;
     b.w = numberIn(v, "w_mm", where);
     b.R = numberIn(v, "R_mm", where);
+    if (v.contains("m2")) {
+        b.m2 = numberIn(v, "m2", where);
+        // No real beam is better than an ideal Gaussian.
+        if (!(b.m2 >= 1.0) || !std::isfinite(b.m2))
+            refuse(where + "\"m2\" must be a finite number of at least 1, not " + number(b.m2).dump());
+    }
     return b;
 }
 
@@ -361,8 +367,14 @@ std::string SetupFile::write(const Setup& s)
             OrderedJson& beam = doc["initial_beam"];
             beam["x"]["w_mm"] = number(s.initialBeam->x.w);
             beam["x"]["R_mm"] = number(s.initialBeam->x.R);
+            // Left out for an ideal Gaussian, so files without M^2 stay
+            // as they were.
+            if (!(s.initialBeam->x.m2 == 1.0))
+                beam["x"]["m2"] = number(s.initialBeam->x.m2);
             beam["y"]["w_mm"] = number(s.initialBeam->y.w);
             beam["y"]["R_mm"] = number(s.initialBeam->y.R);
+            if (!(s.initialBeam->y.m2 == 1.0))
+                beam["y"]["m2"] = number(s.initialBeam->y.m2);
         }
         OrderedJson& elements = doc["elements"] = OrderedJson::array();
         for (const Setup::Element& e : s.elements) {

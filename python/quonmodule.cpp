@@ -24,12 +24,14 @@
 #include "lib/beamreading.h"
 #include "lib/beampath.h"
 #include "lib/elementcatalogue.h"
+#include "lib/misalignment.h"
 #include "lib/numbertext.h"
 #include "lib/propagation.h"
 #include "lib/setupfile.h"
 #include "lib/solver/solver.h"
 #include "lib/stability.h"
 #include "lib/stabilitygrid.h"
+#include "lib/stablezones.h"
 #include "lib/sweep.h"
 #include "python/jsontopython.h"
 #include "python/pythonsetup.h"
@@ -143,6 +145,13 @@ std::optional<Setup::InitialBeam> initialBeamOf(py::handle value)
             throw py::key_error(std::string("initial_beam['") + names[p] + "'] needs w_mm and R_mm");
         targets[p]->w = number(d["w_mm"], "w_mm");
         targets[p]->R = number(d["R_mm"], "R_mm");
+        if (d.contains("m2")) {
+            const double m2 = number(d["m2"], "m2");
+            if (!(m2 >= 1.0) || !std::isfinite(m2))
+                throw py::value_error(std::string("initial_beam['") + names[p]
+                                      + "']['m2'] must be a finite number of at least 1");
+            targets[p]->m2 = m2;
+        }
     }
     return beam;
 }
@@ -245,6 +254,7 @@ py::dict sample(const PythonSetup& self, py::handle stepValue)
             std::unique_ptr<BeamPath> path = setup.toPath();
             Propagation sampler;
             sampler.setBeamPath(path.get());
+            sampler.setM2(a->x.m2, a->y.m2);
             sampler.setStepSize(step);
             sampler.run(*a->x.q, *a->y.q, Q::undefined);
             const int n = sampler.getSamples();
@@ -429,7 +439,7 @@ py::list solve(const PythonSetup& self, py::dict vary, py::dict targets, py::obj
 
 py::dict sweep(const PythonSetup& self, const std::string& parameter,
                py::array_t<double, py::array::c_style | py::array::forcecast> values,
-               py::handle threads)
+               py::handle threads, bool withZones)
 {
     const ParameterRef ref = self.resolve(parameter);
     const unsigned n = threadsOf(threads);
@@ -439,11 +449,18 @@ py::dict sweep(const PythonSetup& self, const std::string& parameter,
     const Setup setup = self.setup;
     std::string message;
     std::optional<Sweep::Result> r;
+    std::optional<StableZones::Result> zones;
     {
         py::gil_scoped_release released;
         r = Sweep::run(setup, ref, v, n, &message);
+        if (r && withZones) {
+            // The zones' points go through the analysis, which sets Q's
+            // process-wide wavelength.
+            std::lock_guard<std::mutex> lock(PythonSetup::wavelengthLock());
+            zones = StableZones::find(setup, ref, *r, &message);
+        }
     }
-    if (!r)
+    if (!r || (withZones && !zones))
         throw py::value_error(message);
     py::dict out;
     const auto count = static_cast<py::ssize_t>(r->value.size());
@@ -454,7 +471,40 @@ py::dict sweep(const PythonSetup& self, const std::string& parameter,
     out["stable_y"] = adoptMarks(std::move(r->stableY), {count});
     out["w_x_mm"] = adoptDoubles(std::move(r->wX));
     out["w_y_mm"] = adoptDoubles(std::move(r->wY));
+    if (zones)
+        out["zones"] = JsonToPython::convert(StableZones::toJson(*zones));
     return out;
+}
+
+py::object misalignment(const PythonSetup& self, py::handle tiltsValue, const std::string& planeText)
+{
+    const Q::beamPlane_ plane = PythonSetup::plane(planeText, false);
+    if (!tiltsValue.is_none() && !py::isinstance<py::dict>(tiltsValue))
+        throw py::type_error("tilts must be a dict {mirror: microradians}");
+    std::vector<Misalignment::Tilt> tilts;
+    if (!tiltsValue.is_none())
+        for (const auto& item : py::reinterpret_borrow<py::dict>(tiltsValue)) {
+            std::string key;
+            if (py::isinstance<py::int_>(item.first) && !py::isinstance<py::bool_>(item.first))
+                key = std::to_string(self.elementIndex(item.first.cast<long>()));
+            else if (py::isinstance<py::str>(item.first))
+                key = item.first.cast<std::string>();
+            else
+                throw py::type_error("a tilt's mirror is a name or a position");
+            std::string why;
+            const std::optional<std::size_t> element = Misalignment::mirror(self.setup, key, &why);
+            if (!element)
+                throw py::value_error(why);
+            const double urad = number(item.second, "a tilt");
+            if (!std::isfinite(urad))
+                throw py::value_error("a tilt must be a finite number of microradians");
+            tilts.push_back({*element, urad});
+        }
+    std::string message;
+    const std::optional<Misalignment::Result> r = Misalignment::compute(self.setup, tilts, plane, &message);
+    if (!r)
+        throw py::value_error(message);
+    return JsonToPython::convert(Misalignment::toJson(*r));
 }
 
 Shared readSetup(const SetupFile::ReadResult& read)
@@ -620,6 +670,11 @@ PYBIND11_MODULE(quon, m)
                 py::dict out;
                 out["x"] = py::dict(py::arg("w_mm") = s.setup.initialBeam->x.w, py::arg("R_mm") = s.setup.initialBeam->x.R);
                 out["y"] = py::dict(py::arg("w_mm") = s.setup.initialBeam->y.w, py::arg("R_mm") = s.setup.initialBeam->y.R);
+                // An ideal Gaussian's dict reads as it always did.
+                if (s.setup.initialBeam->x.m2 != 1.0)
+                    out["x"]["m2"] = s.setup.initialBeam->x.m2;
+                if (s.setup.initialBeam->y.m2 != 1.0)
+                    out["y"]["m2"] = s.setup.initialBeam->y.m2;
                 return std::move(out);
             },
             [](PythonSetup& s, py::handle beam) { s.apply(DesignCommand::SetInitialBeam{initialBeamOf(beam)}); })
@@ -689,8 +744,13 @@ PYBIND11_MODULE(quon, m)
             s.apply(batch);
         }, py::arg("solution"), "Sets a solution's values, one step that undo() takes back.")
         .def("sweep", &sweep, py::arg("parameter"), py::arg("values"), py::arg("threads") = py::none(),
+             py::arg("zones") = false,
              "One parameter ('ELEMENT:PARAM') over many values: dict of NumPy arrays value, half_trace_x, "
-             "half_trace_y, stable_x, stable_y, w_x_mm, w_y_mm.")
+             "half_trace_y, stable_x, stable_y, w_x_mm, w_y_mm; with zones=True also zones, the stable zones of each plane "
+             "{'x': [{'from', 'to', 'width', 'w_min_mm'}, ...], 'y': [...]}.")
+        .def("misalignment", &misalignment, py::arg("tilts") = py::none(), py::arg("plane") = "x",
+             "The optical axis of a cavity with tilted mirrors (tilts: {mirror: microradians}): dict "
+             "{'plane', 'elements': [{'index', 'name', 'offset_um', 'angle_urad'}, ...]}.")
         .def("save", [](const PythonSetup& s, const std::string& path) {
             std::string reason;
             if (!SetupFile::save(s.setup, path, &reason))

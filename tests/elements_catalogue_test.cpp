@@ -41,7 +41,7 @@ const Kind allKinds[] = {
     MatrixGenerator::curvedInterface, MatrixGenerator::lens,
     MatrixGenerator::numerical, MatrixGenerator::flatEndMirror,
     MatrixGenerator::curvedEndMirror, MatrixGenerator::curvedMirror,
-    MatrixGenerator::duct, MatrixGenerator::brewsterWindow};
+    MatrixGenerator::duct, MatrixGenerator::brewsterWindow, MatrixGenerator::thermalLens};
 
 // ---------------------------------------------------------------------------
 // Catalogue: display strings in list order, flags, factory.
@@ -66,6 +66,7 @@ const CatalogueRow catalogue[] = {
     {8, "Curved Mirror", true, false, false},
     {9, "Duct", true, true, false},
     {10, "Brewster Plate", true, true, false},
+    {11, "Thermal Lens", true, false, false},
 };
 
 TEST(ElementCatalogue, DisplayStringsFlagsAndFactoryPerKind)
@@ -92,7 +93,7 @@ TEST(ElementCatalogue, DisplayStringsFlagsAndFactoryPerKind)
     }
 }
 
-TEST(ElementCatalogue, ListingByProbingStopsAfterElevenKinds)
+TEST(ElementCatalogue, ListingByProbingStopsAfterTwelveKinds)
 {
     // A user interface lists kinds until the first unknown one.
     std::vector<std::string> listed;
@@ -109,7 +110,7 @@ TEST(ElementCatalogue, ListingByProbingStopsAfterElevenKinds)
 
 TEST(ElementCatalogue, KindsOutsideTheCatalogue)
 {
-    for (int k : {11, -1, 999, std::numeric_limits<int>::min()}) {
+    for (int k : {12, -1, 999, std::numeric_limits<int>::min()}) {
         SCOPED_TRACE(k);
         EXPECT_EQ(MatrixGenerator::getTypeString(static_cast<Kind>(k)), "Unknown Element");
         testing::internal::CaptureStdout();
@@ -138,7 +139,7 @@ TEST(ElementCatalogue, KindsInListOrderAndBackFromTheirNames)
 // Unlike the factory, the catalogue answers kinds without a class quietly.
 TEST(ElementCatalogue, CreateGivesNullWithoutAnyOutput)
 {
-    for (int k : {static_cast<int>(MatrixGenerator::custom), 11, -1}) {
+    for (int k : {static_cast<int>(MatrixGenerator::custom), 12, -1}) {
         SCOPED_TRACE(k);
         testing::internal::CaptureStdout();
         EXPECT_EQ(ElementCatalogue::create(static_cast<Kind>(k)), nullptr);
@@ -189,6 +190,7 @@ const std::vector<ParamRow>& parameterTable()
         {MatrixGenerator::duct, {{"distance", "mm", 0}, {"n0", "", 1}, {"n2", "", 1}}},
         {MatrixGenerator::brewsterWindow,
          {{"Index", "", 1}, {"Plane", "0:X, 1:Y", 0}, {"Thickness", "mm", 0}}},
+        {MatrixGenerator::thermalLens, {{"Px", "1/m", 0}, {"Py", "1/m", 0}}},
     };
     return table;
 }
@@ -245,6 +247,8 @@ TEST(ElementParameters, NameLookupIsExact)
         {MatrixGenerator::numerical, "a"},
         {MatrixGenerator::flatEndMirror, "f"},
         {MatrixGenerator::flatInterface, "nIn\n"},
+        {MatrixGenerator::thermalLens, "px"},
+        {MatrixGenerator::thermalLens, "P"},
     };
     for (const Miss& m : misses) {
         Element e = make(m.kind);
@@ -290,6 +294,11 @@ TEST(ElementParameters, WritingThroughPointerChangesNextMatrix)
          1, 50, 0, 1, 50, 1},
         {"lens f = 250 mm", MatrixGenerator::lens, {{"f", 250}}, Q::y,
          1, 0, -0.004, 1, 0, 1},
+        // 4 dioptres is f = 250 mm; each plane takes its own power.
+        {"thermal lens, 4 D in x", MatrixGenerator::thermalLens, {{"Px", 4}, {"Py", -2.5}}, Q::x,
+         1, 0, -0.004, 1, 0, 1},
+        {"thermal lens, -2.5 D in y diverges", MatrixGenerator::thermalLens, {{"Px", 4}, {"Py", -2.5}},
+         Q::y, 1, 0, 0.0025, 1, 0, 1},
         {"mirror f = 100 mm, untilted", MatrixGenerator::curvedMirror, {{"f", 100}}, Q::x,
          1, 0, -0.01, 1, 0, 1},
         {"end mirror ROC 200 mm: f = ROC/2", MatrixGenerator::curvedEndMirror, {{"ROC", 200}},

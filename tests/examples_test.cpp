@@ -17,7 +17,10 @@
 #include "lib/beampath.h"
 #include "lib/q.h"
 #include "lib/setup.h"
+#include "lib/parameterref.h"
 #include "lib/setupfile.h"
+#include "lib/stablezones.h"
+#include "lib/sweep.h"
 #include "tests/testsupport.h"
 
 namespace {
@@ -135,7 +138,7 @@ TEST(Examples, EveryDesignOpensInCanonicalFormAndCarriesABeam)
         }
     }
     for (const char* shipped : {"half-symmetric.quon", "near-confocal.quon", "z-cavity.quon",
-                                "bow-tie-ring.quon", "telescope.quon"})
+                                "bow-tie-ring.quon", "telescope.quon", "thermal-lens.quon"})
         EXPECT_EQ(found.count(shipped), 1u) << shipped;
 }
 
@@ -370,3 +373,45 @@ TEST(Examples, TelescopeExpandsACollimatedBeamByTheRatioOfItsFocalLengths)
 }
 
 }  // namespace
+
+namespace {
+
+// Flat mirror, arm L1, thin lens of power P, arm L2, flat mirror: the
+// equivalent two-mirror cavity has g1 = 1 - L2 P and g2 = 1 - L1 P and is
+// stable for 0 <= g1 g2 <= 1, that is for P in [0, 1/L2] and
+// [1/L1, 1/L1 + 1/L2]; with 100 mm and 300 mm: [0, 10/3] and [10, 40/3] 1/m.
+// The zones are 2 lambda / (pi w_min^2) wide, w_min the smallest radius in
+// the lens over the zone: what the design's description promises.
+TEST(Examples, ThermalLensCavityIsStableInTheClosedFormZonesOfItsLensPower)
+{
+    const ::Setup s = load("thermal-lens.quon");
+    const double l1 = parameter(s, "Arm1", "d") * 1e-3;  // m
+    const double l2 = parameter(s, "Arm2", "d") * 1e-3;
+    const double lambda = s.wavelength * 1e-3;           // mm
+    const double zones[2][2] = {{0.0, 1.0 / l2}, {1.0 / l1, 1.0 / l1 + 1.0 / l2}};
+    for (const char* power : {"Rod:Px", "Rod:Py"}) {
+        SCOPED_TRACE(power);
+        const ParameterRef ref = *ParameterRef::resolve(s, power);
+        std::vector<double> values(301);
+        for (std::size_t k = 0; k < values.size(); ++k)
+            values[k] = -10.0 + 30.0 * static_cast<double>(k) / 300.0;
+        const std::optional<Sweep::Result> sweep = Sweep::run(s, ref, values);
+        ASSERT_TRUE(sweep);
+        const std::optional<StableZones::Result> found = StableZones::find(s, ref, *sweep);
+        ASSERT_TRUE(found);
+        const std::vector<StableZones::Zone>& plane = power[5] == 'x' ? found->x : found->y;
+        ASSERT_EQ(plane.size(), 2u);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_NEAR(plane[k].from, zones[k][0], 30e-9);
+            EXPECT_NEAR(plane[k].to, zones[k][1], 30e-9);
+            const double width = 2.0 * lambda / (pi * plane[k].wMin * plane[k].wMin) * 1000.0;
+            EXPECT_NEAR(plane[k].width, width, 1e-6 * width);
+        }
+        // The design's own power lies in the first zone.
+        const double p = parameter(s, "Rod", power + 4);
+        EXPECT_GT(p, zones[0][0]);
+        EXPECT_LT(p, zones[0][1]);
+    }
+}
+
+} // namespace

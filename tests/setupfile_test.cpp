@@ -433,7 +433,7 @@ TEST_F(SetupFileTest, BadFilesAreRefusedWithTheFirstProblem)
         {head + R"("elements": [{"kind": "Mirror"}]})",
          "bad.quon: element 1: unknown kind \"Mirror\"; the kinds are Propagation, Flat Interface, "
          "Curved Interface, Lens, Numerical ABCD Element, Flat End Mirror, Curved End Mirror, "
-         "Curved Mirror, Duct, Brewster Plate"},
+         "Curved Mirror, Duct, Brewster Plate, Thermal Lens"},
         {head + R"("elements": [{"kind": "lens"}]})", "unknown kind \"lens\""},
         {head + R"("elements": [{"kind": "Custom Element", "name": "C"}]})",
          "element 1 (C): a Custom Element cannot be built"},

@@ -30,6 +30,7 @@
 #include "lib/design/designcommand.h"
 #include "lib/design/designdocument.h"
 #include "lib/numbertext.h"
+#include "lib/misalignment.h"
 #include "lib/parameterref.h"
 #include "lib/propagation.h"
 #include "lib/setup.h"
@@ -37,6 +38,7 @@
 #include "lib/solver/solver.h"
 #include "lib/stability.h"
 #include "lib/stabilitygrid.h"
+#include "lib/stablezones.h"
 #include "lib/sweep.h"
 #include "tests/testsupport.h"
 
@@ -460,6 +462,76 @@ TEST_F(QuonCli, SweepIsTheCoresSweep)
     EXPECT_EQ(doc["values"][3]["w_y_mm"], "nan");  // d = 300 > ROC: no beam
 }
 
+// Flat mirror, 100 mm, thermal lens, 300 mm, flat mirror: stable for lens
+// powers in [0, 10/3] and [10, 40/3] per metre (g1 g2 of the equivalent
+// two-mirror cavity, g1 = 1 - 0.3 P, g2 = 1 - 0.1 P).
+TEST_F(QuonCli, SweepZonesAreTheCoresZones)
+{
+    Design d;
+    d.wavelength = 1.064;
+    d.elements = {element(MatrixGenerator::flatEndMirror, "HR"),
+                  element(MatrixGenerator::propagation, "Arm1", {{"d", 100}}),
+                  element(MatrixGenerator::thermalLens, "Rod", {{"Px", 0}, {"Py", 5}}),
+                  element(MatrixGenerator::propagation, "Arm2", {{"d", 300}}),
+                  element(MatrixGenerator::flatEndMirror, "OC")};
+    const std::string file = save(d, "thermal.quon");
+    const Design s = read(file);
+    const ParameterRef rod = *ParameterRef::resolve(s, "Rod:Px");
+    std::vector<double> values(101);
+    for (int k = 0; k < 101; ++k)
+        values[static_cast<std::size_t>(k)] = k == 100 ? 20.0 : -5.0 + 25.0 * k / 100;
+    const std::optional<Sweep::Result> sweep = Sweep::run(s, rod, values);
+    ASSERT_TRUE(sweep);
+    const std::optional<StableZones::Result> core = StableZones::find(s, rod, *sweep);
+    ASSERT_TRUE(core);
+    ASSERT_EQ(core->x.size(), 2u);
+    EXPECT_NEAR(core->x[1].from, 10.0, 25e-9);
+
+    const std::vector<std::string> args = {"sweep", file, "--param", "Rod:Px", "--from", "-5", "--to", "20",
+                                           "--steps", "101", "--zones"};
+    std::vector<std::string> jsonArgs = args;
+    jsonArgs.push_back("--json");
+    const Outcome json = cli(jsonArgs);
+    ASSERT_EQ(json.code, 0) << json.err;
+    const Json doc = Json::parse(json.out);
+    ASSERT_EQ(doc["values"].size(), 101u);
+    EXPECT_EQ(doc["zones"], StableZones::toJson(*core));
+    EXPECT_EQ(doc["zones"]["x"][0]["to"], core->x[0].to);
+    EXPECT_TRUE(doc["zones"]["x"][0]["w_min_mm"].is_number());
+
+    // The table's rows stay as they were; the zones follow a blank line.
+    const Outcome table = cli(args);
+    ASSERT_EQ(table.code, 0) << table.err;
+    const std::size_t blank = table.out.find("\n\n");
+    ASSERT_NE(blank, std::string::npos);
+    EXPECT_EQ(std::count(table.out.begin(), table.out.begin() + static_cast<std::ptrdiff_t>(blank), '\n'), 101);
+    EXPECT_NE(table.out.find("stable zones in x\nfrom\tto\twidth\tw_min_mm\n0\t"), std::string::npos)
+        << table.out;
+    EXPECT_NE(table.out.find("stable zones in y\n"), std::string::npos);
+    // Without --zones there is nothing after the rows.
+    std::vector<std::string> plain(args.begin(), args.end() - 1);
+    EXPECT_EQ(cli(plain).out.find("\n\n"), std::string::npos);
+}
+
+TEST_F(QuonCli, MisalignIsTheCoresAxis)
+{
+    const std::string file = save(planoConcave(100, 250), "design.quon");
+    const Design s = read(file);
+    const std::optional<Misalignment::Result> core = Misalignment::compute(s, {{2, 10.0}, {0, -4.0}}, Q::y);
+    ASSERT_TRUE(core);
+    const Outcome json = cli({"misalign", file, "--tilt", "OC=10", "--tilt", "0=-4", "--plane", "y", "--json"});
+    ASSERT_EQ(json.code, 0) << json.err;
+    EXPECT_EQ(Json::parse(json.out), Misalignment::toJson(*core));
+    // The flat mirror tilted by 10 urad: the axis stays normal to it and
+    // runs through the curved mirror's centre, 250 mm before the curved
+    // mirror and 150 mm before the flat one: 2.5 um and 1.5 um off.
+    const Outcome table = cli({"misalign", file, "--tilt", "HR=10"});
+    ASSERT_EQ(table.code, 0) << table.err;
+    EXPECT_EQ(table.out.rfind("Plane x\n", 0), 0u) << table.out;
+    EXPECT_NE(table.out.find("0 HR             1.5            10\n"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("2 OC             2.5           -10\n"), std::string::npos) << table.out;
+}
+
 // What the window writes over its plot, quon-cli says too: in the text
 // report under the tables, and in the JSON report's "warnings".
 TEST_F(QuonCli, ReportsCarryTheWindowsWarnings)
@@ -710,6 +782,12 @@ TEST_F(QuonCli, ErrorsExitWithTheirCodeAndOneLine)
         {{"solve", good, "--vary", "Gap:d=1..199", "--target", "HR:w=0.2", "--apply", path("no/such/x.quon")}, 1, "cannot write"},
         {{"solve", good, "--vary", "Gap:d=1..199"}, 2, "--target is required"},
         {{"sweep", good, "--param", "Gap:d", "--from", "inf", "--to", "1", "--steps", "3"}, 1, "--from"},
+        {{"misalign", good, "--tilt", "Gap=3"}, 1, "only mirrors can be tilted"},
+        {{"misalign", good, "--tilt", "Nope=3"}, 1, "no element named 'Nope'"},
+        {{"misalign", good, "--tilt", "OC"}, 1, "is not ELEMENT=URAD"},
+        {{"misalign", good, "--tilt", "OC=far"}, 1, "'far' is not a finite number"},
+        {{"misalign", good, "--tilt", "OC=1", "--configuration", "open"}, 1, "linear cavity or a ring"},
+        {{"misalign", good, "--plane", "z"}, 2, "--plane"},
         {{}, 2, "subcommand"},
         {{"draw", good}, 2, "subcommand"},
         {{"report"}, 2, "FILE"},

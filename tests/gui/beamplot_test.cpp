@@ -261,6 +261,44 @@ TEST_F(BeamPlot, AnOpenPathWithAnEmptiedInitialBeamFieldKeepsItsPlot)
         << "a complete initial beam is sampled again";
 }
 
+// W = M w: the typed radius is the real beam's, the samples hold the
+// embedded Gaussian of radius W / M, and what the plot reads is W again.
+TEST_F(BeamPlot, AnOpenPathsBeamOfM2IsSampledAsItsEmbeddedGaussian)
+{
+    add(MatrixGenerator::propagation, {{"d", 200.0}});
+    choose(2);
+    window->InnitialRXText->SetValue("inf");
+    window->InnitialWXText->SetValue("1");
+    window->InnitialRYText->SetValue("inf");
+    window->InnitialWYText->SetValue("1");
+    window->InnitialM2XText->SetValue("4");
+    ASSERT_TRUE(plotted());
+    Propagation& samples = *Access::BeamPropagation(*window);
+    EXPECT_NEAR(samples.getSampleQ(0u, Q::x).w(), 0.5, 1e-12);
+    EXPECT_NEAR(samples.getSampleReading(0u, Q::x)->w, 1.0, 1e-12);
+    EXPECT_NEAR(samples.getSampleReading(0u, Q::y)->w, 1.0, 1e-12);
+    // Far field: W(z) = W0 sqrt(1 + (z / zR)^2), zR = pi W0^2 / (M^2 lambda),
+    // lambda = 1 um as the window starts.
+    const int last = samples.getSamples() - 1;
+    const double zR = 3.14159265358979323846 / (4.0 * 0.001);
+    const double z = samples.getSamplez(static_cast<unsigned int>(last));
+    EXPECT_NEAR(samples.getSampleReading(static_cast<unsigned int>(last), Q::x)->w,
+                std::sqrt(1.0 + (z / zR) * (z / zR)), 1e-9);
+
+    // An M^2 below 1 is no beam: the plot keeps what it shows.
+    window->InnitialM2XText->SetValue("0.5");
+    EXPECT_NEAR(samples.getSampleReading(0u, Q::x)->w, 1.0, 1e-12);
+    // A cavity's eigen mode is an ideal Gaussian; the typed 4 returns with
+    // the open path.
+    window->InnitialM2XText->SetValue("4");
+    choose(0);
+    EXPECT_EQ(window->InnitialM2XText->GetValue(), "1");
+    EXPECT_FALSE(window->InnitialM2XText->IsEditable());
+    choose(2);
+    EXPECT_EQ(window->InnitialM2XText->GetValue(), "4");
+    EXPECT_TRUE(window->InnitialM2XText->IsEditable());
+}
+
 TEST_F(BeamPlot, TheEndMirrorSentenceStandsOverALinearCavityEndingInALens)
 {
     add(MatrixGenerator::flatEndMirror);

@@ -50,6 +50,8 @@ public:
     using MainWindow::label_10;
     using MainWindow::InnitialRXText;
     using MainWindow::InnitialRYText;
+    using MainWindow::InnitialM2XText;
+    using MainWindow::InnitialM2YText;
     using MainWindow::label_2;
     using MainWindow::textSystemMatrixAX;
     using MainWindow::textSystemMatrixBX;

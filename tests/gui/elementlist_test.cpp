@@ -73,7 +73,8 @@ TEST(AddElementDialog, OffersEveryCatalogueKindInValueOrderAndStartsAtTheEndOfTh
 
     const Entries kinds = {"Propagation", "Flat Interface", "Curved Interface", "Lens",
                            "Custom Element", "Numerical ABCD Element", "Flat End Mirror",
-                           "Curved End Mirror", "Curved Mirror", "Duct", "Brewster Plate"};
+                           "Curved End Mirror", "Curved Mirror", "Duct", "Brewster Plate",
+                           "Thermal Lens"};
     ASSERT_EQ(choices.kind->GetCount(), kinds.size());
     for (unsigned int i = 0; i < kinds.size(); ++i) {
         EXPECT_EQ(text(choices.kind->GetString(i)), kinds[i]);

@@ -79,6 +79,7 @@ public:
     static wxPanel* beamPlotPanel(MainWindow& w) { return w.beamPlotPanel; }
     static BeamTableWindow* beamTableWindow(MainWindow& w) { return w.beamTableWindow; }
     static SolveWindow* solveWindow(MainWindow& w) { return w.solveWindow; }
+    static MisalignmentWindow* misalignmentWindow(MainWindow& w) { return w.misalignmentWindow; }
     static PlotExport& plotExport(MainWindow& w) { return *w.plotExport; }
 
     // The texts the last beam plot drew, each with its position.
