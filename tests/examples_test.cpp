@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lib/beamanalysis.h"
+#include "lib/beamreading.h"
 #include "lib/beampath.h"
 #include "lib/q.h"
 #include "lib/setup.h"
@@ -300,6 +301,31 @@ TEST_F(ZCavity, ShippedFoldAngleEqualisesBothPlanesAndGivesARoundBeam)
             EXPECT_GT(std::fabs(a.x.halfTrace - a.y.halfTrace), 0.5);
             EXPECT_GT(std::fabs(hr - 1.0), 0.2);
         }
+    }
+}
+
+// Both end mirrors of the Z cavity are flat: the eigen beam has its waists
+// on them, so the wavefront there is plane in both planes. The round trip
+// leaves Re q a rounding away from zero (once read as R = +-4e17 mm, its
+// sign differing between the planes); it reads as R = inf, and each flat
+// mirror lists its waist once, at its own position.
+TEST_F(ZCavity, TheWavefrontOnItsFlatMirrorsIsPlane)
+{
+    const BeamAnalysis a = analyse(s);
+    ASSERT_TRUE(a.stable);
+    for (const BeamAnalysis::Plane* p : {&a.x, &a.y}) {
+        ASSERT_TRUE(p->beam());
+        EXPECT_EQ(p->beam()->R, std::numeric_limits<double>::infinity());
+    }
+    const BeamAnalysis::Element& hr = a.elements.front();
+    const BeamAnalysis::Element& oc = a.elements.back();
+    for (int k : {0, 1}) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(hr.waists[k].size(), 1u);
+        EXPECT_EQ(hr.waists[k][0].z, 0.0);
+        ASSERT_EQ(oc.waists[k].size(), 1u);
+        EXPECT_EQ(oc.waists[k][0].z, oc.z);
+        EXPECT_EQ(BeamReading::of(*oc.qIn[k])->R, std::numeric_limits<double>::infinity());
     }
 }
 
