@@ -328,13 +328,22 @@ std::optional<SolveProblem> SolveWindow::problem(const Setup& design)
     return p;
 }
 
+bool SolveWindow::previewOnScreen() const
+{
+    return shown && calls.design() == *shown;
+}
+
+void SolveWindow::endPreview()
+{
+    if (previewOnScreen())
+        calls.preview(original);
+    shown.reset();
+}
+
 void SolveWindow::solve(wxCommandEvent& /*event*/)
 {
-    if (previewing)
-        calls.preview(original);
-    previewing = false;
+    endPreview();
     original = calls.design();
-    original.nameUnnamed();
     const std::optional<SolveProblem> p = problem(original);
     if (!p)
         return;
@@ -372,12 +381,12 @@ void SolveWindow::solve(wxCommandEvent& /*event*/)
         solutions->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 }
 
-std::optional<Setup> SolveWindow::designOf(std::size_t solution) const
+std::optional<Setup> SolveWindow::designOf(std::size_t solution, const Setup& base) const
 {
     if (!found || solution >= found->solutions.size())
         return std::nullopt;
-    Setup design = original;
-    if (!Solver::command(original, found->solutions[solution]).applyTo(design))
+    Setup design = base;
+    if (!Solver::command(base, found->solutions[solution]).applyTo(design))
         return std::nullopt;
     return design;
 }
@@ -395,33 +404,35 @@ void SolveWindow::solutionSelected(wxListEvent& event)
         for (const auto& v : row.second)
             text += "d(" + row.first + ")/d(" + v.first + ") = " + numbertext::formatShortest(v.second) + "\n";
     details->ChangeValue(fromUtf8(text));
-    if (const std::optional<Setup> design = designOf(static_cast<std::size_t>(i))) {
+    // The design changed since the solutions were found (an edit, another
+    // design opened): the solutions are shown on it as it is now.
+    if (shown ? !previewOnScreen() : !(calls.design() == original))
+        original = calls.design();
+    if (const std::optional<Setup> design = designOf(static_cast<std::size_t>(i), original)) {
         calls.preview(*design);
-        previewing = true;
+        shown = calls.design();
     }
 }
 
 void SolveWindow::apply(wxCommandEvent& /*event*/)
 {
     const long i = solutions->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-    const std::optional<Setup> design = i >= 0 ? designOf(static_cast<std::size_t>(i)) : std::nullopt;
+    // The step is taken from the design as it was before the preview, or
+    // from the design as it is when something else has replaced the preview.
+    endPreview();
+    const Setup base = calls.design();
+    const std::optional<Setup> design = i >= 0 ? designOf(static_cast<std::size_t>(i), base) : std::nullopt;
     if (!design) {
         showStatus("Solve, then select the solution to apply.");
         return;
     }
-    // The step is taken from the design as it was before the preview.
-    if (previewing)
-        calls.preview(original);
-    previewing = false;
     calls.apply(*design);
-    original = *design;
+    original = calls.design();
     showStatus("Applied: Edit > Undo Apply Solution takes it back.");
 }
 
 void SolveWindow::closing(wxCloseEvent& event)
 {
-    if (previewing)
-        calls.preview(original);
-    previewing = false;
+    endPreview();
     event.Skip();
 }

@@ -3,7 +3,9 @@
 // (lib/solver) and looks through its solutions. The design on screen
 // follows the solution selected in the list; "Apply" keeps it as one undo
 // step, "Apply Solution"; closing the window without applying shows the
-// design as it was.
+// design as it was. A preview that something else has replaced since (an
+// edit in the main window, another design opened) is left alone: the
+// solution is then applied to the design as it is.
 //
 // The window knows the main window only through the three calls it is
 // given, so it can be driven by any front end of the design.
@@ -69,8 +71,12 @@ public:
 
 private:
     Calls calls;
-    Setup original;  // the design when the solutions were found
-    bool previewing = false;
+    // The design the solutions are shown on, as the main window gave it.
+    Setup original;
+    // The design on screen right after the last preview: while the main
+    // window still shows it, the preview is ours to take back; once anything
+    // else changed the design (an edit, New, Open) it is not.
+    std::optional<Setup> shown;
     std::vector<std::string> variableLines;
     std::vector<std::string> targetLines;
     std::optional<Solver::Result> found;
@@ -90,7 +96,10 @@ private:
     // The problem from the lists; none, with the reason shown, when a line
     // no longer fits the design.
     std::optional<SolveProblem> problem(const Setup& design);
-    std::optional<Setup> designOf(std::size_t solution) const;
+    std::optional<Setup> designOf(std::size_t solution, const Setup& base) const;
+    bool previewOnScreen() const;
+    // Takes a preview that is still on screen back to 'original'.
+    void endPreview();
     void showStatus(const wxString& text);
 };
 

@@ -154,8 +154,9 @@ void findWaists(const BeamPath& path, std::vector<BeamAnalysis::Element>& elemen
                         list.push_back(*w);
             }
             // The exit only at the far end of the path: elsewhere it is the
-            // entrance of the next element.
-            if (k + 1 == n && onWaist(out))
+            // entrance of the next element, and in a ring the entrance of
+            // the first.
+            if (k + 1 == n && path.getConfiguration() != BeamPath::ring && onWaist(out))
                 add(out, el.z + el.length);
         }
     }

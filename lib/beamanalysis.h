@@ -80,8 +80,9 @@ public:
         // scalable elements of positive length hold one), one on its exit.
         // A waist on a boundary is listed once: at the thin element there
         // (a flat mirror holding a waist), else at the element that starts
-        // there, and at the far end of the path at the last element. One
-        // within BeamReading's rounding of a boundary is on it. Inside a
+        // there, and at the far end of an open or linear path at the last
+        // element (a ring ends where it starts). One within BeamReading's
+        // rounding of a boundary is on it. Inside a
         // Brewster plate the radius is the physical one (interiorRadiusScale).
         // Radii are the real ones: sqrt(M^2) times the embedded Gaussian's.
         std::vector<Waist> waists[2];

@@ -59,6 +59,12 @@ void BeamPath::operator<<(MatrixGenerator* e)
     insertMatrix(e, getElements());
 }
 
+void BeamPath::append(std::unique_ptr<MatrixGenerator> e)
+{
+    if (e)
+        Matrix.push_back(std::move(e));
+}
+
 void BeamPath::operator<<(GaussMatrix m)
 {
     insertMatrix(new NumericalMatrix(m), getElements());

@@ -53,6 +53,10 @@ public:
 
     // Appends e and takes ownership; a null pointer is ignored.
     void operator<<(MatrixGenerator* e);
+    // Appends an element the caller owned alone until now. Unlike a raw
+    // pointer it cannot be held already, so nothing is searched: a path of
+    // n elements is built in linear time.
+    void append(std::unique_ptr<MatrixGenerator> e);
     // Appends a new numerical element carrying m's coefficients and distance.
     void operator<<(GaussMatrix m);
     // Takes ownership of e and places it at position pos: 0 puts it first,

@@ -70,6 +70,7 @@ void Propagation::setBeamPath(BeamPath* path)
     resultqx.clear();
     resultqy.clear();
     resultz.clear();
+    interiors.clear();
     zSorted = true;
 }
 
@@ -166,6 +167,7 @@ void Propagation::run(Q qx, Q qy, Q::beamPlane_ plane)
     resultqx.clear();
     resultqy.clear();
     resultz.clear();
+    interiors.clear();
     const std::size_t reserve = static_cast<std::size_t>(std::min<std::uint64_t>(planned, maxSamples));
     resultz.reserve(reserve);
     if (fx)

@@ -1,6 +1,7 @@
 #include "lib/setup.h"
 
 #include <cstring>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -157,7 +158,7 @@ std::unique_ptr<BeamPath> Setup::toPath(std::string* message) const
             *target = p.value;
         }
         made->setName(names[i]);
-        *path << made.release();
+        path->append(std::move(made));
     }
     return path;
 }

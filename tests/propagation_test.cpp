@@ -414,6 +414,17 @@ TEST_F(PropagationTest, InsideABrewsterPlateTheTangentialRadiusIsNTimesWider)
     for (unsigned int i = 0; i < 9; ++i)
         widest = std::max(widest, sampler.getSampleW(i, Q::x));
     EXPECT_EQ(sampler.maxwValue(Q::x), widest);
+
+    // The same sampler run again on a path without the plate (the window
+    // keeps one sampler): no sample is widened any more.
+    path.removeMatrix(1);
+    sampler.run(beam(-2, 5), beam(-2, 5), Q::undefined);
+    for (unsigned int i = 0; i < static_cast<unsigned int>(sampler.getSamples()); ++i) {
+        const Q q = sampler.getSampleQ(i, Q::x);
+        EXPECT_NEAR(sampler.getSampleW(i, Q::x),
+                    std::sqrt((q.Real() * q.Real() + q.Imag() * q.Imag()) * lambda / q.Imag() / pi), 1e-15)
+            << sampler.getSamplez(i);
+    }
 }
 
 TEST_F(PropagationTest, PlotDataFileHoldsOneRowPerSample)

@@ -203,6 +203,64 @@ TEST(Solver, AMoveKeepsTheSumOfItsNeighboursAndAMarginIsKept)
     }
 }
 
+// A beam of M^2 = 4 and real radius W = 1 mm, collimated on a lens of focal
+// length f: its embedded Gaussian (w = W / M = 0.5 mm, zR = pi w^2 / lambda)
+// focuses to m w with m^2 = f^2 / (f^2 + zR^2), and the real waist is M m w.
+// The solver must find f = 100 mm from that real waist, as every front end
+// reads it.
+TEST(Solver, AnOpenPathsBeamQualityIsTheOneEveryFrontEndReads)
+{
+    Design s;
+    s.configuration = BeamPath::open;
+    s.wavelength = um;
+    s.initialBeam = Design::InitialBeam{{1.0, HUGE_VAL, 4.0}, {1.0, HUGE_VAL, 4.0}};
+    s.elements = {{MatrixGenerator::lens, "L", {{"f", 150.0}}},
+                  {MatrixGenerator::propagation, "Gap", {{"d", 500.0}}}};
+    const double zR = pi * 0.25 / lambda, f = 100.0;
+    const double waist = 2.0 * std::sqrt(f * f / (f * f + zR * zR)) * 0.5;
+    const SolveProblem p = problem(s, {"L:f=50..200"}, {"Gap:waist=" + text(waist) + "+-1e-9"});
+    std::string why;
+    const std::optional<Solver::Result> r = Solver::solve(s, p, {}, &why);
+    ASSERT_TRUE(r) << why;
+    ASSERT_TRUE(r->converged);
+    ASSERT_EQ(r->solutions.size(), 1u);
+    EXPECT_NEAR(r->solutions[0].variables[0], f, 1e-4);
+}
+
+TEST(Solver, VariablesThatWouldOverwriteEachOtherAreRefused)
+{
+    // HR, A, F1, B, F2, C, OC: moving both folds changes B twice.
+    Design s;
+    s.wavelength = um;
+    s.elements = {{MatrixGenerator::flatEndMirror, "HR", {}},
+                  {MatrixGenerator::propagation, "A", {{"d", 100}}},
+                  {MatrixGenerator::lens, "F1", {{"f", 100}}},
+                  {MatrixGenerator::propagation, "B", {{"d", 100}}},
+                  {MatrixGenerator::lens, "F2", {{"f", 100}}},
+                  {MatrixGenerator::propagation, "C", {{"d", 100}}},
+                  {MatrixGenerator::flatEndMirror, "OC", {}}};
+    struct Case {
+        std::vector<std::string> vary, moves;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{}, {"F1=50..150", "F2=150..250"}, "two variables change B:d"},
+        {{"B:d=50..150"}, {"F1=50..150"}, "two variables change B:d"},
+        {{"A:d,A:d=50..150"}, {}, "two variables change A:d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const SolveProblem p = problem(s, c.vary, {"length=300"}, c.moves);
+        std::string why;
+        EXPECT_FALSE(Solver::solve(s, p, {}, &why));
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
+    // Bounds that would make a neighbouring propagation negative.
+    std::string why;
+    EXPECT_FALSE(SolveProblem::parseMove(s, "F1=-10..150", &why));
+    EXPECT_NE(why.find("can move from 0 to 200 mm"), std::string::npos) << why;
+}
+
 TEST(Solver, WithoutASolutionTheBestCompromiseIsNotConverged)
 {
     // No length of a half-symmetric cavity of R = 200 gives 1 mm on the flat

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "lib/matrixgenerator.h"
@@ -140,6 +141,22 @@ std::optional<SolveProblem::Variable> SolveProblem::parseMove(const Setup& setup
     if (*element == 0 || !isPropagation(setup, *element - 1) || !isPropagation(setup, *element + 1))
         return refuse<Variable>(message, setup.elementLabel(*element)
                                              + " cannot move: it needs a Propagation on each side");
+    // Within the bounds both neighbouring propagations keep a length of at
+    // least 0.
+    std::string why;
+    const std::unique_ptr<BeamPath> path = setup.toPath(&why);
+    if (!path)
+        return refuse<Variable>(message, why);
+    double z = 0.0;
+    for (std::size_t k = 0; k < *element; ++k)
+        z += path->getElement(static_cast<unsigned int>(k))->getDistance();
+    const double before = path->getElement(static_cast<unsigned int>(*element - 1))->getDistance();
+    const double after = path->getElement(static_cast<unsigned int>(*element + 1))->getDistance();
+    if (!(v.lo >= z - before) || !(v.hi <= z + after))
+        return refuse<Variable>(message, setup.elementLabel(*element) + " can move from "
+                                             + numbertext::formatShortest(z - before) + " to "
+                                             + numbertext::formatShortest(z + after)
+                                             + " mm: the propagations beside it would be shorter than 0");
     v.moved = element;
     return v;
 }

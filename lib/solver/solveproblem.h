@@ -6,7 +6,8 @@
 //             ELEMENT:PARAM,ELEMENT:PARAM=LO..HI a tie: the parameters move together
 //   move      ELEMENT=LO..HI                     a thin element's position along the path
 //                                                (mm); the propagations before and after
-//                                                it change, their sum stays
+//                                                it change, their sum stays, and neither
+//                                                may become shorter than 0
 //   target    ELEMENT:QUANTITY=VALUE[+-TOL][@WEIGHT]  or  QUANTITY=VALUE... for the
 //             whole design. ELEMENT is a name or a 0-based position, as in
 //             ParameterRef. "±" may stand for "+-".

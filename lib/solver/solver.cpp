@@ -50,6 +50,7 @@ public:
         double violation = 0.0;    // how far outside the stable region (half trace)
         std::vector<double> achieved;  // per target
         std::vector<double> errors;    // per target, in units of its scale (two for "w")
+        std::vector<double> meanRadius;  // per target: (wx + wy) / 2 for "round", else 0
     };
 
     Evaluator(const Setup& setup, const SolveProblem& problem, std::string* message)
@@ -76,10 +77,16 @@ public:
             Q::setDefaultLambda(lambda);
             Q qx;
             Q qy;
-            qx.setRw(base.initialBeam->x.R, base.initialBeam->x.w);
-            qy.setRw(base.initialBeam->y.R, base.initialBeam->y.w);
+            // As AnalysisReport forms it: the typed radius is the real one,
+            // sqrt(M^2) times the embedded Gaussian's.
+            const Setup::Beam& bx = base.initialBeam->x;
+            const Setup::Beam& by = base.initialBeam->y;
+            qx.setRw(bx.R, bx.m2 == 1.0 ? bx.w : bx.w / std::sqrt(bx.m2));
+            qy.setRw(by.R, by.m2 == 1.0 ? by.w : by.w / std::sqrt(by.m2));
             initial[0] = qx;
             initial[1] = qy;
+            m2[0] = bx.m2;
+            m2[1] = by.m2;
         }
         for (const SolveProblem::Variable& v : problem.variables) {
             Binding b;
@@ -170,7 +177,7 @@ public:
     Point evaluate(const std::vector<double>& x)
     {
         set(x);
-        const BeamAnalysis a = initial[0] ? BeamAnalysis::analyse(*path, lambda, initial[0], initial[1])
+        const BeamAnalysis a = initial[0] ? BeamAnalysis::analyse(*path, lambda, initial[0], initial[1], m2[0], m2[1])
                                           : BeamAnalysis::analyse(*path, lambda);
         Point point;
         point.beam = true;
@@ -195,6 +202,7 @@ public:
                     point.beam = false;
                 point.errors.push_back(std::isfinite(e) ? e : 0.0);
             };
+            point.meanRadius.push_back(0.0);
             if (t.quantity == Quantity::w) {
                 const double wx = radius(a, *t.element, 0, false);
                 const double wy = radius(a, *t.element, 1, false);
@@ -205,6 +213,7 @@ public:
                 const double wx = radius(a, *t.element, 0, false);
                 const double wy = radius(a, *t.element, 1, false);
                 point.achieved.push_back(wx - wy);
+                point.meanRadius.back() = (wx + wy) / 2.0;
                 error(wx - wy, 0.0, t.tolerance ? *t.tolerance : std::max((wx + wy) / 2.0, 1e-9));
             } else {
                 const double achieved = single(a, t);
@@ -231,7 +240,10 @@ public:
             return false;
         for (std::size_t i = 0; i < problem.targets.size(); ++i) {
             const SolveProblem::Target& t = problem.targets[i];
-            const double tolerance = t.tolerance ? *t.tolerance : SolveProblem::defaultTolerance(t);
+            // "round" has no value to scale by: a millionth of the radius.
+            const double tolerance = t.tolerance ? *t.tolerance
+                                     : t.quantity == Quantity::round ? 1e-6 * point.meanRadius[i]
+                                                                     : SolveProblem::defaultTolerance(t);
             const double wanted = t.quantity == Quantity::round ? 0.0 : t.value;
             if (!(std::fabs(point.achieved[i] - wanted) <= tolerance))
                 return false;
@@ -254,6 +266,7 @@ private:
     std::unique_ptr<BeamPath> path;
     double lambda = 0.0;
     std::optional<Q> initial[2];
+    double m2[2] = {1.0, 1.0};
     std::vector<Binding> bindings;
 
     // The radius where the beam leaves element e, or the smallest inside it.
@@ -262,8 +275,8 @@ private:
         if (e >= a.elements.size())
             return kNaN;
         const BeamAnalysis::Element& el = a.elements[e];
-        auto read = [](const std::optional<Q>& q) {
-            const std::optional<BeamReading> r = q ? BeamReading::of(*q) : std::nullopt;
+        auto read = [&](const std::optional<Q>& q) {
+            const std::optional<BeamReading> r = a.reading(q, plane);
             return r ? r->w : kNaN;
         };
         const double out = read(el.qOut[plane]);
@@ -315,6 +328,32 @@ std::optional<Solver::Result> Solver::solve(const Setup& setup, const SolveProbl
         if (message)
             *message = problem.variables.empty() ? "there is nothing to vary" : "there is no target";
         return std::nullopt;
+    }
+    // Two variables writing one parameter would overwrite each other (two
+    // moves sharing a propagation, a move and a tie on its gap).
+    {
+        Setup named = setup;
+        named.nameUnnamed();
+        std::vector<std::pair<std::size_t, std::string>> written;
+        for (const SolveProblem::Variable& v : problem.variables) {
+            std::vector<std::pair<std::size_t, std::string>> mine;
+            if (v.moved) {
+                mine.emplace_back(*v.moved - 1, "d");
+                mine.emplace_back(*v.moved + 1, "d");
+            } else {
+                for (const ParameterRef& ref : v.tie)
+                    mine.emplace_back(ref.element, ref.parameter);
+            }
+            for (const auto& w : mine) {
+                if (std::find(written.begin(), written.end(), w) != written.end()) {
+                    if (message)
+                        *message = "two variables change " + ParameterRef{w.first, w.second}.text(named)
+                                   + ": give each parameter to one variable";
+                    return std::nullopt;
+                }
+                written.push_back(w);
+            }
+        }
     }
     Evaluator evaluator(setup, problem, message);
     if (!evaluator.ready())
@@ -391,7 +430,9 @@ std::optional<Solver::Result> Solver::solve(const Setup& setup, const SolveProbl
     for (const SolveProblem::Target& t : problem.targets) {
         const double tolerance = t.tolerance ? *t.tolerance : SolveProblem::defaultTolerance(t);
         const double scale = t.tolerance ? *t.tolerance : std::max(std::fabs(t.value), 1e-3);
-        const double share = 0.01 * tolerance / scale;
+        // "round" without a tolerance is scaled by the radius and held to a
+        // millionth of it.
+        const double share = t.quantity == Quantity::round && !t.tolerance ? 0.01 * 1e-6 : 0.01 * tolerance / scale;
         stop += (t.quantity == Quantity::w ? 2.0 : 1.0) * t.weight * share * share;
     }
 
@@ -417,7 +458,8 @@ std::optional<Solver::Result> Solver::solve(const Setup& setup, const SolveProbl
         local.set_xtol_abs(1e-13);
         local.set_stopval(stop);
         local.set_maxeval(static_cast<int>(150 * d + 100));
-        local.set_initial_step(reach / 2.0);
+        // BOBYQA needs a first step below half the box.
+        local.set_initial_step(std::min(reach / 2.0, 0.25));
         local.set_min_objective(&Context::cost, &context);
         std::vector<double> u = u0[s];
         double cost = kNoBeam;

@@ -131,6 +131,46 @@ TEST_F(SolveWindowTest, ClosingWithoutApplyGivesTheDesignBack)
     EXPECT_EQ(undoLabel(), "Undo");
 }
 
+// A preview that something else replaced is not taken back: another design
+// opened while a solution was shown stays, and so does an edit typed on
+// top of a preview (it is a step of its own, on the design it was made on).
+TEST_F(SolveWindowTest, APreviewReplacedByTheUserIsLeftAlone)
+{
+    stateTheProblem();
+    click(SolveWindow::solveId);
+    ASSERT_EQ(solver->solutions->GetItemCount(), 2);
+    select(1);
+    const double previewed = gap();
+    ASSERT_NE(previewed, 100.0);
+
+    window->WavelengthText->SetValue("0.8");
+    guitest::processPending();
+    ASSERT_EQ(Access::snapshot(*window).wavelength, 0.8);
+    solver->Close();
+    guitest::processPending();
+    EXPECT_EQ(Access::snapshot(*window).wavelength, 0.8);
+    EXPECT_EQ(gap(), previewed);
+
+    ASSERT_TRUE(guitest::chooseMenuItem(window, MainWindow::solveId));
+    solver = Access::solveWindow(*window);
+    ASSERT_NE(solver, nullptr);
+    stateTheProblem();
+    click(SolveWindow::solveId);
+    select(0);
+    ::Setup other;
+    other.wavelength = 1.0;
+    other.elements = {{MatrixGenerator::flatEndMirror, "A", {}},
+                      {MatrixGenerator::propagation, "B", {{"d", 42.0}}},
+                      {MatrixGenerator::flatEndMirror, "C", {}}};
+    const wxString file = folder.file("other.quon");
+    ASSERT_TRUE(SetupFile::save(other, std::string(file.fn_str())));
+    ASSERT_TRUE(window->openFile(file));
+    solver->Close();
+    guitest::processPending();
+    EXPECT_EQ(Access::snapshot(*window).elements[1].name, "B");
+    EXPECT_EQ(gap(), 42.0);
+}
+
 TEST_F(SolveWindowTest, WhatDoesNotFitIsRefusedWithItsReason)
 {
     choose(solver->variableElement, "Gap");
