@@ -40,6 +40,9 @@ public:
 
     // Whether a finite q counts as a plane wavefront by the rule above.
     static bool plane(const Q& q);
+    // of(q, radiusScale)->w, or not-a-number where of() finds no beam: the
+    // radius alone, one square root, for searches over millions of samples.
+    static double radius(const Q& q, double radiusScale = 1.0);
 
     double w = 0.0;              // beam radius (1/e^2 intensity), mm, > 0
     double R = 0.0;              // wavefront radius, mm; +infinity when plane

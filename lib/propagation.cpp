@@ -1,6 +1,7 @@
 #include "lib/propagation.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <cmath>
 #include <cstdint>
@@ -71,6 +72,8 @@ void Propagation::setBeamPath(BeamPath* path)
     resultqy.clear();
     resultz.clear();
     interiors.clear();
+    extremes[0].reset();
+    extremes[1].reset();
     zSorted = true;
 }
 
@@ -168,6 +171,8 @@ void Propagation::run(Q qx, Q qy, Q::beamPlane_ plane)
     resultqy.clear();
     resultz.clear();
     interiors.clear();
+    extremes[0].reset();
+    extremes[1].reset();
     const std::size_t reserve = static_cast<std::size_t>(std::min<std::uint64_t>(planned, maxSamples));
     resultz.reserve(reserve);
     if (fx)
@@ -323,10 +328,12 @@ double Propagation::readValue(std::size_t i, Q::beamPlane_ plane, bool radius) c
     const std::vector<Q>* seq = sequence(plane);
     if (seq == nullptr || i >= seq->size())
         return std::numeric_limits<double>::quiet_NaN();
-    const std::optional<BeamReading> r = BeamReading::of((*seq)[i], radiusScale(i, plane));
-    if (!r)
-        return std::numeric_limits<double>::quiet_NaN();
-    return radius ? r->w : r->R;
+    const Q& q = (*seq)[i];
+    const double w = BeamReading::radius(q, interiors.empty() ? 1.0 : radiusScale(i, plane));
+    if (radius || std::isnan(w))
+        return w;
+    // BeamReading's R, without building the whole reading.
+    return BeamReading::plane(q) ? HUGE_VAL : (q.Real() * q.Real() + q.Imag() * q.Imag()) / q.Real();
 }
 
 int Propagation::extreme(Q::beamPlane_ plane, bool radius, bool largest,
@@ -337,20 +344,34 @@ int Propagation::extreme(Q::beamPlane_ plane, bool radius, bool largest,
     const std::vector<Q>* seq = sequence(plane);
     if (seq == nullptr || seq->empty())
         return -1;
-    const Q::beamPlane_ read = plane == Q::y ? Q::y : Q::x;
-    auto value = [&](std::size_t i) { return readValue(i, read, radius); };
-    int best = 0;
-    double bestValue = value(0);
-    for (std::size_t i = 1; i < seq->size(); ++i) {
-        const double v = value(i);
-        // A first sample without a beam gives way to the first with one.
-        if (largest ? v > bestValue || (std::isnan(bestValue) && !std::isnan(v))
-                    : v < bestValue || (std::isnan(bestValue) && !std::isnan(v))) {
-            best = static_cast<int>(i);
-            bestValue = v;
+    // All four searches of a plane in one pass, kept until the samples
+    // change: the plot asks for them again at every redraw.
+    const int p = plane == Q::y ? 1 : 0;
+    if (!extremes[p]) {
+        const Q::beamPlane_ read = p == 1 ? Q::y : Q::x;
+        std::array<int, 4> best = {0, 0, 0, 0};  // min w, max w, min R, max R
+        double bestValue[4];
+        for (std::size_t i = 0; i < seq->size(); ++i) {
+            const double w = readValue(i, read, true);
+            const Q& q = (*seq)[i];
+            const double R = std::isnan(w) ? w
+                             : BeamReading::plane(q) ? HUGE_VAL
+                                                     : (q.Real() * q.Real() + q.Imag() * q.Imag()) / q.Real();
+            const double v[4] = {w, w, R, R};
+            for (int k = 0; k < 4; ++k) {
+                const bool largestK = k % 2 == 1;
+                // Ties keep the lower index; a first sample without a beam
+                // gives way to the first with one.
+                if (i == 0 || (largestK ? v[k] > bestValue[k] : v[k] < bestValue[k])
+                    || (std::isnan(bestValue[k]) && !std::isnan(v[k]))) {
+                    best[k] = static_cast<int>(i);
+                    bestValue[k] = v[k];
+                }
+            }
         }
+        extremes[p] = best;
     }
-    return best;
+    return (*extremes[p])[(radius ? 0 : 2) + (largest ? 1 : 0)];
 }
 
 int Propagation::minw(Q::beamPlane_ plane)

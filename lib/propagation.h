@@ -5,6 +5,7 @@
 #ifndef QUON_LIB_PROPAGATION_H
 #define QUON_LIB_PROPAGATION_H
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -112,6 +113,9 @@ private:
 
     BeamPath* Path;
     std::vector<Interior> interiors;  // in sample order
+    // Per plane the indices of the smallest and largest w and R, found in
+    // one pass when first asked for; none until then and after each run.
+    mutable std::optional<std::array<int, 4>> extremes[2];
     std::vector<Q> resultqx;
     std::vector<Q> resultqy;
     std::vector<double> resultz;

@@ -53,6 +53,7 @@ TEST(BeamReading, BeamsAreReadByTheTextbookFormulas)
         EXPECT_NEAR(r->waistRadius, c.w0, 1e-14);
         EXPECT_EQ(r->waistDistance, c.toWaist);
         EXPECT_EQ(r->rayleighRange, c.zR);
+        EXPECT_EQ(BeamReading::radius(q, c.scale), r->w);
     }
 }
 
@@ -79,6 +80,7 @@ TEST(BeamReading, WhatCarriesNoBeamIsNone)
         Q q(c.wavelength, c.re, c.im);
         q.setIndex(c.index);
         EXPECT_FALSE(BeamReading::of(q));
+        EXPECT_TRUE(std::isnan(BeamReading::radius(q)));
     }
     EXPECT_FALSE(BeamReading::of(Q(lambda, 0, 100), nan));
     EXPECT_FALSE(BeamReading::of(Q(lambda, 0, 100), -1.0));
