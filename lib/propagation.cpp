@@ -296,6 +296,9 @@ void Propagation::setM2(double x, double y)
 {
     m2Factor[0] = std::sqrt(x);
     m2Factor[1] = std::sqrt(y);
+    // The radii change with it, and so may their extremes.
+    extremes[0].reset();
+    extremes[1].reset();
 }
 
 double Propagation::radiusScale(std::size_t i, Q::beamPlane_ plane) const
@@ -329,7 +332,7 @@ double Propagation::readValue(std::size_t i, Q::beamPlane_ plane, bool radius) c
     if (seq == nullptr || i >= seq->size())
         return std::numeric_limits<double>::quiet_NaN();
     const Q& q = (*seq)[i];
-    const double w = BeamReading::radius(q, interiors.empty() ? 1.0 : radiusScale(i, plane));
+    const double w = BeamReading::radius(q, radiusScale(i, plane));
     if (radius || std::isnan(w))
         return w;
     // BeamReading's R, without building the whole reading.
