@@ -61,16 +61,15 @@ def sweep(d):
         stable = (x >= 0.0) & (x <= 1.0)
         with np.errstate(all="ignore"):
             # The eigen beam parameter q0 = 1 / (u + iv) of the round trip,
-            # and its radius, with the program's pi of 3.14.
+            # and its radius; no beam (Im q zero or not a number) is NaN.
             u = (A - D) / (-2.0) / B
             v = -np.sqrt(1.0 - (A + D) * (A + D) / 4.0) / B
             n = u * u + v * v
             re = (1.0 * u + 0.0 * v) / n
             im = (0.0 * u - 1.0 * v) / n
             s = re * re + im * im
-            w = np.where(im > 0.0, np.sqrt(s * lam / im / 1.0 / 3.14),
-                         np.where(im < 0.0, np.sqrt(s * (-lam) / im / 1.0 / 3.14),
-                                  np.where(im == 0.0, -1.0, -2.0)))
+            w = np.where(im > 0.0, np.sqrt(s * lam / im / 1.0 / np.pi),
+                         np.where(im < 0.0, np.sqrt(s * (-lam) / im / 1.0 / np.pi), np.nan))
         out["half_trace_" + plane] = (A + D) / 2.0
         out["stable_" + plane] = stable
         out["w_%s_mm" % plane] = np.where(stable, w, np.nan)
