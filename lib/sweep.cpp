@@ -5,9 +5,13 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
+#include "lib/beamanalysis.h"
 #include "lib/beampath.h"
+#include "lib/complex.h"
 #include "lib/gaussmatrix.h"
 #include "lib/matrixgenerator.h"
 #include "lib/roundtrip.h"
@@ -64,6 +68,21 @@ double initialRadius(double R, double w, double lambda)
     return beamRadius(1.0 / (e * R), d / e, lambda);
 }
 
+// Radius of q = a + ib in a medium of index n, times radiusScale: Q::w()
+// term by term and BeamReading::radius's rule, for the beam at an element.
+double radiusIn(double a, double b, double lambda, double index, double radiusScale)
+{
+    if (!std::isfinite(a) || !std::isfinite(b) || b == 0.0)
+        return kNaN;
+    const double s = a * a + b * b;
+    const double w = (b > 0.0 ? std::sqrt(s * lambda / b / index / kPi)
+                              : std::sqrt(s * (-lambda) / b / index / kPi))
+                     * radiusScale;
+    return w > 0.0 && w <= std::numeric_limits<double>::max() ? w : kNaN;
+}
+
+constexpr std::size_t kNone = ~std::size_t(0);
+
 struct Job {
     const std::vector<double>* values = nullptr;
     Sweep::Result* result = nullptr;
@@ -73,7 +92,33 @@ struct Job {
     std::size_t element = 0;           // the swept element's index
     int parameter = 0;                 // the swept parameter's index in it
     std::vector<double> restore;       // all the element's parameters as set up
+    // Extras: the element in front of which radii are read (kNone: none),
+    // an open path's initial beams as embedded Gaussians, and sqrt(M^2).
+    std::size_t radiusAt = kNone;
+    bool gouy = false;
+    bool initialBeam = false;
+    Complex initialQ[2];
+    double radiusFactor[2] = {1.0, 1.0};
 };
+
+// The beam parameter entering element 'at' of plane p, given the one at the
+// reference plane: Q::propagate through each element in front of it, one
+// by one as BeamAnalysis steps, so the radius read is the one it reports.
+// 'swept' is the swept element's matrix for this value where the swept
+// element lies in front of 'at' (null otherwise).
+double radiusAt(const Job& job, int p, Complex q, const std::vector<GaussMatrix>& before,
+                const GaussMatrix* swept)
+{
+    double index = 1.0;
+    for (std::size_t k = 0; k < job.radiusAt; ++k) {
+        const GaussMatrix& m = k == job.element ? *swept : before[k];
+        const Complex numerator = q * m.A + m.B;
+        const Complex denominator = q * m.C + m.D;
+        q = numerator / denominator;
+        index = index * m.indexRatio;
+    }
+    return radiusIn(q.Real(), q.Imag(), job.lambda, index, job.radiusFactor[p]);
+}
 
 // Evaluates values [begin, end) on a path of its own (the swept element's
 // parameters are written there).
@@ -93,6 +138,21 @@ void evaluate(const Job& job, BeamPath& path, std::size_t begin, std::size_t end
     for (int p = 0; p < 2; ++p)
         trip[p].reset(new RoundTripKernel(path, planes[p], source, kBatch));
     double A[kBatch], B[kBatch], C[kBatch], D[kBatch];
+    // For radii at an element: the matrices of the elements in front of it,
+    // and the swept one's per value when it is among them.
+    const bool radii = job.radiusAt != kNone;
+    const bool keepSwept = radii && job.element < job.radiusAt;
+    std::vector<GaussMatrix> before[2];
+    std::vector<GaussMatrix> swept[2];
+    if (radii) {
+        for (int p = 0; p < 2; ++p) {
+            for (std::size_t k = 0; k < job.radiusAt; ++k)
+                before[p].push_back(k == job.element ? GaussMatrix()
+                                                     : path.getElement(static_cast<unsigned int>(k))
+                                                           ->generate(planes[p]));
+            swept[p].resize(kBatch);
+        }
+    }
 
     for (std::size_t first = begin; first < end; first += kBatch) {
         const std::size_t count = std::min(kBatch, end - first);
@@ -105,8 +165,12 @@ void evaluate(const Job& job, BeamPath& path, std::size_t begin, std::size_t end
             for (std::size_t j = 0; j < job.restore.size(); ++j)
                 *e->getParameter(static_cast<int>(j)) = job.restore[j];
             *target = values[first + std::min(i, count - 1)];
-            for (int p = 0; p < 2; ++p)
-                trip[p]->setVariant(i, job.element, e->generate(planes[p]));
+            for (int p = 0; p < 2; ++p) {
+                const GaussMatrix m = e->generate(planes[p]);
+                if (keepSwept)
+                    swept[p][i] = m;
+                trip[p]->setVariant(i, job.element, m);
+            }
         }
         for (int p = 0; p < 2; ++p) {
             // Every lane, the repeated ones included: loops of a fixed
@@ -133,6 +197,31 @@ void evaluate(const Job& job, BeamPath& path, std::size_t begin, std::size_t end
             std::copy(halfTrace, halfTrace + count, outTrace.begin() + static_cast<std::ptrdiff_t>(first));
             std::copy(w, w + count, outW.begin() + static_cast<std::ptrdiff_t>(first));
             std::copy(stable, stable + count, outStable.begin() + static_cast<std::ptrdiff_t>(first));
+
+            if (radii) {
+                double* out = (p == 0 ? r.wAtX : r.wAtY).data() + first;
+                for (std::size_t i = 0; i < count; ++i) {
+                    const GaussMatrix* m = keepSwept ? &swept[p][i] : nullptr;
+                    if (job.cavity) {
+                        // GaussMatrix::q0(), as BeamAnalysis takes it.
+                        const double u = (A[i] - D[i]) / (-2.0) / B[i];
+                        const double v = -std::sqrt(1.0 - (A[i] + D[i]) * (A[i] + D[i]) / 4.0) / B[i];
+                        out[i] = stable[i] ? radiusAt(job, p, Complex(1.0, 0.0) / Complex(u, v), before[p], m)
+                                           : kNaN;
+                    } else {
+                        out[i] = job.initialBeam ? radiusAt(job, p, job.initialQ[p], before[p], m) : kNaN;
+                    }
+                }
+            }
+            if (job.gouy) {
+                double* out = (p == 0 ? r.gouyX : r.gouyY).data() + first;
+                for (std::size_t i = 0; i < count; ++i) {
+                    const std::optional<double> deg =
+                        job.cavity ? BeamAnalysis::gouyPhase(GaussMatrix(A[i], B[i], C[i], D[i], 0.0))
+                                   : std::nullopt;
+                    out[i] = deg.value_or(kNaN);
+                }
+            }
         }
     }
 }
@@ -142,6 +231,13 @@ void evaluate(const Job& job, BeamPath& path, std::size_t begin, std::size_t end
 std::optional<Sweep::Result> Sweep::run(const Setup& setup, const ParameterRef& parameter,
                                         const std::vector<double>& values, unsigned threads,
                                         std::string* message)
+{
+    return run(setup, parameter, values, Extras{}, threads, message);
+}
+
+std::optional<Sweep::Result> Sweep::run(const Setup& setup, const ParameterRef& parameter,
+                                        const std::vector<double>& values, const Extras& extras,
+                                        unsigned threads, std::string* message)
 {
     auto refuse = [message](const std::string& why) -> std::optional<Result> {
         if (message)
@@ -181,6 +277,26 @@ std::optional<Sweep::Result> Sweep::run(const Setup& setup, const ParameterRef& 
         job.initialW[0] = initialRadius(setup.initialBeam->x.R, setup.initialBeam->x.w, lambda);
         job.initialW[1] = initialRadius(setup.initialBeam->y.R, setup.initialBeam->y.w, lambda);
     }
+    if (extras.radiusAt) {
+        if (*extras.radiusAt >= static_cast<std::size_t>(path->getElements()))
+            return refuse("the path has no element " + std::to_string(*extras.radiusAt));
+        job.radiusAt = *extras.radiusAt;
+        if (!job.cavity && setup.initialBeam) {
+            // The beam as AnalysisReport sets it up: the embedded Gaussian
+            // of radius w / sqrt(M^2), by Q::setRw's formula in index 1.
+            const Setup::Beam* beams[2] = {&setup.initialBeam->x, &setup.initialBeam->y};
+            for (int p = 0; p < 2; ++p) {
+                const Setup::Beam& b = *beams[p];
+                const double w = b.m2 == 1.0 ? b.w : b.w / std::sqrt(b.m2);
+                const double d = lambda / kPi / 1.0 / w / w;
+                const double e = 1.0 / b.R / b.R + d * d;
+                job.initialQ[p] = Complex(1.0 / (e * b.R), d / e);
+                job.radiusFactor[p] = std::sqrt(b.m2);
+            }
+            job.initialBeam = true;
+        }
+    }
+    job.gouy = extras.gouy;
 
     Result result;
     result.value = values;
@@ -191,6 +307,14 @@ std::optional<Sweep::Result> Sweep::run(const Setup& setup, const ParameterRef& 
     result.wY.resize(count);
     result.stableX.resize(count);
     result.stableY.resize(count);
+    if (extras.radiusAt) {
+        result.wAtX.resize(count);
+        result.wAtY.resize(count);
+    }
+    if (extras.gouy) {
+        result.gouyX.resize(count);
+        result.gouyY.resize(count);
+    }
     job.result = &result;
     if (count == 0)
         return result;

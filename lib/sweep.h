@@ -38,6 +38,26 @@ public:
         std::vector<double> wX, wY;
         // GaussMatrix::isStable of each plane's system matrix, 1 or 0.
         std::vector<unsigned char> stableX, stableY;
+        // With Extras::radiusAt: the real beam radius entering that element,
+        // mm, as BeamAnalysis reads its Element::qIn (sqrt(M^2) times the
+        // embedded Gaussian's); not-a-number where the plane has no beam.
+        // Empty otherwise.
+        std::vector<double> wAtX, wAtY;
+        // With Extras::gouy: the round-trip Gouy phase of each plane as
+        // BeamAnalysis::gouyPhase gives it, degrees in [0, 360);
+        // not-a-number where the round trip is not stable and for an open
+        // path (one pass has no round trip). Empty otherwise.
+        std::vector<double> gouyX, gouyY;
+    };
+
+    // What a sweep computes beyond the numbers every sweep has, on request:
+    // a plot against the parameter shows one quantity, and a batch of
+    // scripted scans should not pay for the others.
+    struct Extras {
+        // Index, in path order, of the element in front of which wAtX and
+        // wAtY are read; none for no such radius.
+        std::optional<std::size_t> radiusAt;
+        bool gouy = false;
     };
 
     // Evaluates the setup at every value of the parameter, in the order
@@ -50,6 +70,11 @@ public:
     static std::optional<Result> run(const Setup& setup, const ParameterRef& parameter,
                                      const std::vector<double>& values, unsigned threads = 0,
                                      std::string* message = nullptr);
+    // The same with the extras asked for; none also when radiusAt is not an
+    // element of the path.
+    static std::optional<Result> run(const Setup& setup, const ParameterRef& parameter,
+                                     const std::vector<double>& values, const Extras& extras,
+                                     unsigned threads = 0, std::string* message = nullptr);
 };
 
 #endif // QUON_LIB_SWEEP_H

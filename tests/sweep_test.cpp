@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lib/beamanalysis.h"
+#include "lib/beamreading.h"
 #include "lib/parameterref.h"
 #include "lib/q.h"
 #include "lib/setup.h"
@@ -107,33 +108,61 @@ Setup openTelescope()
     return s;
 }
 
+// The same telescope fed by a beam of M^2 = 4 in x and 2 in y.
+Setup openTelescopeWithM2()
+{
+    ::Setup s = openTelescope();
+    s.initialBeam->x.m2 = 4.0;
+    s.initialBeam->y.m2 = 2.0;
+    return s;
+}
+
 // The scalar path: the setup with the value typed in, made into a path and
-// analysed as every front end analyses it.
+// analysed as every front end analyses it; the radii entering element
+// 'at' and the Gouy phases as the analysis reads them.
 struct Scalar {
     double halfTrace[2];
     bool stable[2];
     double w[2];
+    double wAt[2];
+    double gouy[2];
 };
 
-Scalar scalar(Setup setup, const ParameterRef& ref, double value)
+Scalar scalar(Setup setup, const ParameterRef& ref, double value, std::size_t at)
 {
     *ref.in(setup) = value;
     std::unique_ptr<BeamPath> path = setup.toPath();
     const double lambda = setup.wavelength * 1e-3;
     std::optional<Q> qx, qy;
+    double m2[2] = {1.0, 1.0};
     if (setup.configuration == BeamPath::open && setup.initialBeam) {
+        const Setup::Beam& x = setup.initialBeam->x;
+        const Setup::Beam& y = setup.initialBeam->y;
         qx = Q(lambda);
-        qx->setRw(setup.initialBeam->x.R, setup.initialBeam->x.w);
+        qx->setRw(x.R, x.m2 == 1.0 ? x.w : x.w / std::sqrt(x.m2));
         qy = Q(lambda);
-        qy->setRw(setup.initialBeam->y.R, setup.initialBeam->y.w);
+        qy->setRw(y.R, y.m2 == 1.0 ? y.w : y.w / std::sqrt(y.m2));
+        m2[0] = x.m2;
+        m2[1] = y.m2;
     }
-    const BeamAnalysis a = BeamAnalysis::analyse(*path, lambda, qx, qy);
+    const BeamAnalysis a = BeamAnalysis::analyse(*path, lambda, qx, qy, m2[0], m2[1]);
     Scalar s{};
     const BeamAnalysis::Plane* planes[2] = {&a.x, &a.y};
     for (int p = 0; p < 2; ++p) {
         s.halfTrace[p] = planes[p]->halfTrace;
         s.stable[p] = planes[p]->stable;
-        s.w[p] = planes[p]->beam() ? planes[p]->beam()->w : kNaN;
+        // The reference plane reads the initial beam as typed (index 1).
+        Q q0 = qx ? Q(lambda) : Q();
+        const std::optional<BeamReading> r = planes[p]->beam();
+        s.w[p] = r ? r->w : kNaN;
+        if (setup.configuration == BeamPath::open && setup.initialBeam) {
+            const Setup::Beam& b = p == 0 ? setup.initialBeam->x : setup.initialBeam->y;
+            q0.setRw(b.R, b.w);
+            s.w[p] = BeamReading::radius(q0);
+        }
+        const std::optional<BeamReading> in = a.reading(a.elements[at].qIn[p], p);
+        s.wAt[p] = in ? in->w : kNaN;
+        s.gouy[p] = planes[p]->gouyDeg.value_or(kNaN);
     }
     return s;
 }
@@ -151,6 +180,7 @@ struct Case {
     ::Setup (*setup)();
     const char* parameter;
     std::vector<double> values;
+    std::size_t radiusAt;  // the element whose entering radius is compared
 };
 
 class SweepAgainstScalar : public testing::TestWithParam<Case> {};
@@ -163,10 +193,16 @@ TEST_P(SweepAgainstScalar, EveryValueToTheLastBitForAnyThreadCount)
     ASSERT_TRUE(ref);
     std::vector<Scalar> expected;
     for (double v : c.values)
-        expected.push_back(scalar(setup, *ref, v));
+        expected.push_back(scalar(setup, *ref, v, c.radiusAt));
+    Sweep::Extras extras;
+    extras.radiusAt = c.radiusAt;
+    extras.gouy = true;
     for (unsigned threads : {1u, 2u, 3u}) {
         std::string message;
-        const std::optional<Sweep::Result> r = Sweep::run(setup, *ref, c.values, threads, &message);
+        // The extras must not change the numbers every sweep has.
+        const std::optional<Sweep::Result> r =
+            threads == 2 ? Sweep::run(setup, *ref, c.values, threads, &message)
+                         : Sweep::run(setup, *ref, c.values, extras, threads, &message);
         ASSERT_TRUE(r) << message;
         ASSERT_EQ(r->value.size(), c.values.size());
         for (std::size_t i = 0; i < c.values.size(); ++i) {
@@ -179,6 +215,14 @@ TEST_P(SweepAgainstScalar, EveryValueToTheLastBitForAnyThreadCount)
             EXPECT_EQ(r->stableY[i] != 0, expected[i].stable[1]);
             EXPECT_TRUE(sameBits(r->wX[i], expected[i].w[0])) << r->wX[i] << " vs " << expected[i].w[0];
             EXPECT_TRUE(sameBits(r->wY[i], expected[i].w[1])) << r->wY[i] << " vs " << expected[i].w[1];
+            if (threads == 2)
+                continue;
+            for (int p = 0; p < 2; ++p) {
+                const double wAt = (p == 0 ? r->wAtX : r->wAtY)[i];
+                const double gouy = (p == 0 ? r->gouyX : r->gouyY)[i];
+                EXPECT_TRUE(sameBits(wAt, expected[i].wAt[p])) << p << ": " << wAt << " vs " << expected[i].wAt[p];
+                EXPECT_TRUE(sameBits(gouy, expected[i].gouy[p])) << p << ": " << gouy << " vs " << expected[i].gouy[p];
+            }
         }
     }
 }
@@ -188,20 +232,24 @@ TEST_P(SweepAgainstScalar, EveryValueToTheLastBitForAnyThreadCount)
 INSTANTIATE_TEST_SUITE_P(
     Designs, SweepAgainstScalar,
     testing::Values(
-        Case{"first arm across both edges", referenceCavity, "1:d", range(0.0, 400.0, 13001)},
-        Case{"folding mirror focal length", referenceCavity, "Fold:f", range(20.0, 160.0, 8999)},
-        Case{"fold angle", referenceCavity, "Fold:thetax", range(-1.5, 1.5, 8193)},
+        // The radii are read at an element behind the swept one, and in
+        // front of it, so both the swept matrix and the fixed ones carry
+        // the beam there.
+        Case{"first arm across both edges", referenceCavity, "1:d", range(0.0, 400.0, 13001), 3},
+        Case{"folding mirror focal length", referenceCavity, "Fold:f", range(20.0, 160.0, 8999), 5},
+        Case{"fold angle", referenceCavity, "Fold:thetax", range(-1.5, 1.5, 8193), 2},
         // Each value alone: the end mirror is the last factor, once.
-        Case{"end mirror", referenceCavity, "6:ROC", range(-300.0, 600.0, 8200)},
+        Case{"end mirror", referenceCavity, "6:ROC", range(-300.0, 600.0, 8200), 6},
         // A surface that zeroes its lesser tilt as it forms its matrix:
         // every value must start again from the design's own angles.
         Case{"tilted surface of a ring", ringWithInterface, "Surface:ThetaX",
-             range(-0.4, 0.4, 8201)},
-        Case{"index of a slab crossed both ways", slabCavity, "Entry:nOut", range(0.5, 3.0, 4099)},
-        Case{"numerical element crossed both ways", slabCavity, "Block:A", range(0.2, 2.0, 4097)},
-        Case{"lens of an open path", openTelescope, "1:f", range(20.0, 80.0, 8195)},
+             range(-0.4, 0.4, 8201), 2},
+        Case{"index of a slab crossed both ways", slabCavity, "Entry:nOut", range(0.5, 3.0, 4099), 2},
+        Case{"numerical element crossed both ways", slabCavity, "Block:A", range(0.2, 2.0, 4097), 0},
+        Case{"lens of an open path", openTelescope, "1:f", range(20.0, 80.0, 8195), 3},
+        Case{"lens of an open path, beam of M2 > 1", openTelescopeWithM2, "3:f", range(20.0, 80.0, 4097), 3},
         Case{"degenerate and non-finite values", referenceCavity, "1:d",
-             {0.0, -0.0, 100.0, 275.0, 200.0, 1e300, -1e300, kInf, -kInf, kNaN}}),
+             {0.0, -0.0, 100.0, 275.0, 200.0, 1e300, -1e300, kInf, -kInf, kNaN}, 4}),
     [](const testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
 
 TEST(Sweep, EdgesOfStabilityOfAnEmptyAndAConfocalCavity)
@@ -247,6 +295,51 @@ TEST(Sweep, EdgesOfStabilityOfAnEmptyAndAConfocalCavity)
         EXPECT_TRUE(std::isnan(f->wX[i]) || f->wX[i] > 0.0) << fine[i] << ": " << f->wX[i];
         EXPECT_TRUE(std::isnan(f->wY[i]) || f->wY[i] > 0.0) << fine[i] << ": " << f->wY[i];
     }
+}
+
+TEST(Sweep, RadiusAtAnElementAndGouyPhaseOfAFlatCurvedCavity)
+{
+    // Flat mirror, arm L, mirror of ROC 500 mm: g1 = 1, g2 = 1 - L / 500.
+    // Kogelnik and Li: w1^2 = (lambda L / pi) sqrt(g2 / (g1 (1 - g1 g2))),
+    // w2^2 = (lambda L / pi) sqrt(g1 / (g2 (1 - g1 g2))); the round-trip
+    // Gouy phase is 2 arccos(sqrt(g1 g2)) (B > 0 here, so no reflection
+    // to 360 - theta).
+    ::Setup s;
+    s.configuration = BeamPath::cavity;
+    s.wavelength = 1.064;
+    s.elements = {element(MatrixGenerator::flatEndMirror, {}),
+                  element(MatrixGenerator::propagation, {{"d", 100}}),
+                  element(MatrixGenerator::curvedEndMirror, {{"ROC", 500}})};
+    const ParameterRef d = *ParameterRef::resolve(s, "1:d");
+    const std::vector<double> lengths = {10.0, 100.0, 250.0, 400.0, 499.0, 600.0};
+    const double lambda = 1.064e-3;
+    for (std::size_t at : {std::size_t(0), std::size_t(2)}) {
+        Sweep::Extras extras;
+        extras.radiusAt = at;
+        extras.gouy = true;
+        const std::optional<Sweep::Result> r = Sweep::run(s, d, lengths, extras);
+        ASSERT_TRUE(r);
+        for (std::size_t i = 0; i < lengths.size(); ++i) {
+            const double l = lengths[i], g1 = 1.0, g2 = 1.0 - l / 500.0;
+            SCOPED_TRACE("L = " + std::to_string(l) + ", at " + std::to_string(at));
+            if (l > 500.0) {
+                EXPECT_TRUE(std::isnan(r->wAtX[i]) && std::isnan(r->gouyY[i]));
+                continue;
+            }
+            const double w2 = lambda * l / M_PI
+                              * std::sqrt(at == 0 ? g2 / (g1 * (1 - g1 * g2)) : g1 / (g2 * (1 - g1 * g2)));
+            EXPECT_NEAR(r->wAtX[i], std::sqrt(w2), 1e-10 * std::sqrt(w2));
+            EXPECT_NEAR(r->wAtY[i], std::sqrt(w2), 1e-10 * std::sqrt(w2));
+            const double gouy = 2.0 * std::acos(std::sqrt(g1 * g2)) * 180.0 / M_PI;
+            EXPECT_NEAR(r->gouyX[i], gouy, 1e-7);
+            EXPECT_NEAR(r->gouyY[i], gouy, 1e-7);
+        }
+    }
+    std::string message;
+    Sweep::Extras beyond;
+    beyond.radiusAt = 3;
+    EXPECT_FALSE(Sweep::run(s, d, lengths, beyond, 0, &message));
+    EXPECT_EQ(message, "the path has no element 3");
 }
 
 TEST(Sweep, NoValuesGiveAnEmptyResult)
