@@ -72,6 +72,7 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
     EVT_MENU(MainWindow::beamAtElementsId, MainWindow::beamAtElements)
     EVT_MENU(MainWindow::solveId, MainWindow::solve)
     EVT_MENU(MainWindow::misalignmentId, MainWindow::misalignment)
+    EVT_MENU(MainWindow::parameterPlotId, MainWindow::parameterPlot)
     EVT_MENU(MainWindow::copyPlotId, MainWindow::copyPlot)
     EVT_MENU(MainWindow::undoId, MainWindow::undo)
     EVT_MENU(MainWindow::redoId, MainWindow::redo)
@@ -126,6 +127,7 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     viewMenu->AppendCheckItem(viewElementPositionsId, "Show Element Positions");
     viewMenu->Append(beamAtElementsId, "Beam at Elements ...");
     viewMenu->Append(misalignmentId, "Misalignment ...");
+    viewMenu->Append(parameterPlotId, "Parameter Plot ...");
     frame_1_menubar->Append(viewMenu, "View");
     wxMenu* toolsMenu = new wxMenu();
     toolsMenu->Append(solveId, "Solve ...");
@@ -473,6 +475,8 @@ void MainWindow::plotBeam()
             beamTableWindow->follow(analysis);
         if (misalignmentWindow)
             misalignmentWindow->follow(Setup::fromPath(*Path));
+        if (parameterPlotWindow)
+            parameterPlotWindow->follow(document->snapshot());
     }
     rePlotBeam();
     document->noteChange();
@@ -647,6 +651,11 @@ void MainWindow::misalignment(wxCommandEvent& /*event*/)
 {
     if (Path)
         MisalignmentWindow::open(this, misalignmentWindow, Setup::fromPath(*Path));
+}
+
+void MainWindow::parameterPlot(wxCommandEvent& /*event*/)
+{
+    ParameterPlotWindow::open(this, parameterPlotWindow, document->snapshot());
 }
 
 void MainWindow::copyPlot(wxCommandEvent& /*event*/) { plotExport->copyPlot(); }

@@ -15,6 +15,7 @@
 #include "gui/BeamTableWindow.h"
 #include "gui/SolveWindow.h"
 #include "gui/MisalignmentWindow.h"
+#include "gui/ParameterPlotWindow.h"
 
 #include <memory>
 #include <vector>
@@ -121,6 +122,7 @@ private:
     wxWeakRef<BeamTableWindow> beamTableWindow;
     wxWeakRef<SolveWindow> solveWindow;
     wxWeakRef<MisalignmentWindow> misalignmentWindow;
+    wxWeakRef<ParameterPlotWindow> parameterPlotWindow;
     void beamPlotHover(wxMouseEvent& event);
     void beamPlotLeft(wxMouseEvent& event);
 
@@ -270,10 +272,12 @@ public:
     static constexpr int solveId = 630;
     static constexpr int copyPlotId = 622;
     static constexpr int misalignmentId = 623;
+    static constexpr int parameterPlotId = 624;
     virtual void showElementPositions(wxCommandEvent& event);
     virtual void beamAtElements(wxCommandEvent& event);
     virtual void solve(wxCommandEvent& event);
     virtual void misalignment(wxCommandEvent& event);
+    virtual void parameterPlot(wxCommandEvent& event);
     virtual void copyPlot(wxCommandEvent& event);
 
     // Undo and redo of every change to the design.

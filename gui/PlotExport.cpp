@@ -45,13 +45,17 @@ PlotExport::Painter PlotExport::painter(Picture picture, bool sharp)
 
 wxBitmap PlotExport::bitmap(Picture picture, int scale)
 {
+    return bitmap(pictureSize(picture), painter(picture, scale != 1), scale);
+}
+
+wxBitmap PlotExport::bitmap(const wxSize& size, const Painter& paint, int scale)
+{
     scale = scale == 2 ? 2 : 1;
-    const wxSize size = pictureSize(picture);
-    wxBitmap image(size.x * scale, size.y * scale, 24);
+    wxBitmap image(std::max(size.x, 1) * scale, std::max(size.y, 1) * scale, 24);
     {
         wxMemoryDC dc(image);
         dc.SetUserScale(scale, scale);
-        painter(picture, scale != 1)(dc);
+        paint(dc);
         dc.SelectObject(wxNullBitmap);
     }
     return image;
@@ -59,16 +63,25 @@ wxBitmap PlotExport::bitmap(Picture picture, int scale)
 
 bool PlotExport::save(Picture picture, int scale, const wxString& file, wxString& reason)
 {
-    if (wxFileName(file).GetExt().Lower() == "svg")
-        return saveSvg(picture, file, reason);
-    return savePng(picture, scale, file, reason);
+    return save(pictureSize(picture), painter(picture, scale != 1 || wxFileName(file).GetExt().Lower() == "svg"),
+                scale, picture == Picture::beamPlot ? "Beam Propagation Plot" : "Stability Diagram", file,
+                reason);
 }
 
-bool PlotExport::savePng(Picture picture, int scale, const wxString& file, wxString& reason)
+bool PlotExport::save(const wxSize& size, const Painter& paint, int scale, const wxString& title,
+                      const wxString& file, wxString& reason)
+{
+    if (wxFileName(file).GetExt().Lower() == "svg")
+        return saveSvg(size, paint, title, file, reason);
+    return savePng(size, paint, scale, file, reason);
+}
+
+bool PlotExport::savePng(const wxSize& size, const Painter& paint, int scale, const wxString& file,
+                         wxString& reason)
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    const wxImage image = bitmap(picture, scale).ConvertToImage();
+    const wxImage image = bitmap(size, paint, scale).ConvertToImage();
     wxMemoryOutputStream stream;
     if (!image.IsOk() || !image.SaveFile(stream, wxBITMAP_TYPE_PNG)) {
         reason = "the image could not be encoded";
@@ -81,21 +94,20 @@ bool PlotExport::savePng(Picture picture, int scale, const wxString& file, wxStr
 
 // The toolkit's SVG context writes only to a file of its own: it draws into a
 // scratch file, which is read back whole and then saved like every file.
-bool PlotExport::saveSvg(Picture picture, const wxString& file, wxString& reason)
+bool PlotExport::saveSvg(const wxSize& size, const Painter& paint, const wxString& title,
+                         const wxString& file, wxString& reason)
 {
     const wxString scratch = wxFileName::CreateTempFileName("quon-svg");
     if (scratch.empty()) {
         reason = "no scratch file could be made in the temporary folder";
         return false;
     }
-    const wxSize size = pictureSize(picture);
     {
         // A failure is reported once, below, not by the toolkit as well.
         wxLogNull quiet;
-        wxSVGFileDC dc(scratch, size.x, size.y, 72.0,
-                       picture == Picture::beamPlot ? "Beam Propagation Plot" : "Stability Diagram");
+        wxSVGFileDC dc(scratch, size.x, size.y, 72.0, title);
         if (dc.IsOk())
-            painter(picture, true)(dc);
+            paint(dc);
     }
     std::string bytes;
     {
@@ -138,31 +150,38 @@ void PlotExport::saveImage()
     PlotImageDialog choice(&w);
     if (choice.ShowModal() != wxID_OK)
         return;
-    // Declining to replace the file of the final name goes back to a new
-    // dialog for another name.
-    wxString offered = choice.stabilityDiagram() ? "stability-diagram.png" : "beam-plot.png";
-    wxString offeredFolder;
-    wxString file;
-    for (;;) {
-        wxFileDialog dialog(&w, "Save Plot Image", offeredFolder, offered,
-                            "PNG image (*.png)|*.png|SVG drawing (*.svg)|*.svg",
-                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        if (dialog.ShowModal() != wxID_OK || dialog.GetFilename().empty())
-            return;
-        const wxString chosen = dialog.GetDirectory() + wxFileName::GetPathSeparator() + dialog.GetFilename();
-        file = chosen;
-        if (wxFileName(file).GetExt().empty())
-            file += dialog.GetFilterIndex() == 1 ? ".svg" : ".png";
-        if (OverwriteQuestion::allows(&w, chosen, file, "Save Plot Image"))
-            break;
-        offeredFolder = dialog.GetDirectory();
-        offered = dialog.GetFilename();
-    }
+    const wxString file =
+        askImageFile(&w, choice.stabilityDiagram() ? "stability-diagram.png" : "beam-plot.png");
+    if (file.empty())
+        return;
     const Picture picture = choice.stabilityDiagram() ? Picture::stabilityDiagram : Picture::beamPlot;
     wxString reason;
     if (!save(picture, choice.scale(), file, reason))
         wxMessageBox(wxString::Format("The picture could not be saved to \"%s\":\n%s", file, reason),
                      "Save Plot Image", wxOK | wxICON_ERROR, &w);
+}
+
+wxString PlotExport::askImageFile(wxWindow* parent, const wxString& offeredName)
+{
+    // Declining to replace the file of the final name goes back to a new
+    // dialog for another name.
+    wxString offered = offeredName;
+    wxString offeredFolder;
+    for (;;) {
+        wxFileDialog dialog(parent, "Save Plot Image", offeredFolder, offered,
+                            "PNG image (*.png)|*.png|SVG drawing (*.svg)|*.svg",
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (dialog.ShowModal() != wxID_OK || dialog.GetFilename().empty())
+            return wxString();
+        const wxString chosen = dialog.GetDirectory() + wxFileName::GetPathSeparator() + dialog.GetFilename();
+        wxString file = chosen;
+        if (wxFileName(file).GetExt().empty())
+            file += dialog.GetFilterIndex() == 1 ? ".svg" : ".png";
+        if (OverwriteQuestion::allows(parent, chosen, file, "Save Plot Image"))
+            return file;
+        offeredFolder = dialog.GetDirectory();
+        offered = dialog.GetFilename();
+    }
 }
 
 void PlotExport::copyPlot()

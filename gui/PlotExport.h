@@ -35,9 +35,22 @@ public:
     // The picture as the panel shows it, `scale` times its size.
     wxBitmap bitmap(Picture picture, int scale);
 
-private:
+    // What every window that exports a plot shares: how to draw it on a
+    // context of its size.
     using Painter = std::function<void(wxDC&)>;
+    // The picture `scale` (1 or 2) times `size`.
+    static wxBitmap bitmap(const wxSize& size, const Painter& paint, int scale);
+    // As save above for any picture; `title` names an SVG drawing.
+    static bool save(const wxSize& size, const Painter& paint, int scale, const wxString& title,
+                     const wxString& file, wxString& reason);
+    // Asks for the name of an image file (PNG or SVG, ".png" added to a
+    // name without extension) and whether to replace one that exists;
+    // empty when the person cancels.
+    static wxString askImageFile(wxWindow* parent, const wxString& offered);
+    // Replaces `file` with `bytes` only once they are all written.
+    static bool writeFile(const wxString& file, const std::string& bytes, wxString& reason);
 
+private:
     MainWindow& w;
 
     // The panel's size and how to draw the picture on a context of that
@@ -46,9 +59,10 @@ private:
     wxSize pictureSize(Picture picture) const;
     Painter painter(Picture picture, bool sharp);
 
-    bool savePng(Picture picture, int scale, const wxString& file, wxString& reason);
-    bool saveSvg(Picture picture, const wxString& file, wxString& reason);
-    static bool writeFile(const wxString& file, const std::string& bytes, wxString& reason);
+    static bool savePng(const wxSize& size, const Painter& paint, int scale, const wxString& file,
+                        wxString& reason);
+    static bool saveSvg(const wxSize& size, const Painter& paint, const wxString& title,
+                        const wxString& file, wxString& reason);
 };
 
 #endif  // QUON_GUI_PLOTEXPORT_H

@@ -21,10 +21,12 @@ public:
     struct Point {
         int x = 0, y = 0;
     };
-    // An outline one pixel wide; the inside is left as it is.
+    // An outline one pixel wide; the inside is left as it is, unless
+    // filled (then in the outline's colour).
     struct Rectangle {
         int x = 0, y = 0, width = 0, height = 0;
         Colour colour;
+        bool filled = false;
     };
     // Segments joining consecutive points, one pixel wide.
     struct Polyline {

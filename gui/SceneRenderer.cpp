@@ -27,7 +27,11 @@ void SceneRenderer::draw(wxDC& dc, const PlotScene& scene)
     for (const PlotScene::Item& item : scene.items()) {
         if (const auto* rect = std::get_if<PlotScene::Rectangle>(&item)) {
             dc.SetPen(wxPen(toolkitColour(rect->colour), 1, wxPENSTYLE_SOLID));
+            if (rect->filled)
+                dc.SetBrush(wxBrush(toolkitColour(rect->colour)));
             dc.DrawRectangle(rect->x, rect->y, rect->width, rect->height);
+            if (rect->filled)
+                dc.SetBrush(*wxTRANSPARENT_BRUSH);
         } else if (const auto* line = std::get_if<PlotScene::Polyline>(&item)) {
             if (line->points.size() < 2)
                 continue;

@@ -80,6 +80,7 @@ public:
     static BeamTableWindow* beamTableWindow(MainWindow& w) { return w.beamTableWindow; }
     static SolveWindow* solveWindow(MainWindow& w) { return w.solveWindow; }
     static MisalignmentWindow* misalignmentWindow(MainWindow& w) { return w.misalignmentWindow; }
+    static ParameterPlotWindow* parameterPlotWindow(MainWindow& w) { return w.parameterPlotWindow; }
     static PlotExport& plotExport(MainWindow& w) { return *w.plotExport; }
 
     // The texts the last beam plot drew, each with its position.
