@@ -37,7 +37,7 @@ void ParameterPlotWindow::open(wxWindow* owner, wxWeakRef<ParameterPlotWindow>& 
 }
 
 ParameterPlotWindow::ParameterPlotWindow(wxWindow* owner, const Setup& initial)
-    : wxFrame(owner, wxID_ANY, "Parameter Plot", wxDefaultPosition, wxSize(760, 460),
+    : wxFrame(owner, wxID_ANY, "Parameter Plot", wxDefaultPosition, wxSize(900, 480),
               wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT)
 {
     panel = new wxPanel(this);
@@ -65,7 +65,7 @@ ParameterPlotWindow::ParameterPlotWindow(wxWindow* owner, const Setup& initial)
     range->Add(label("To:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     range->Add(to, 0, wxRIGHT, 10);
     range->Add(label("Points:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    range->Add(points, 0, 0, 0);
+    range->Add(points, 0, wxRIGHT, 10);
     wxBoxSizer* shown = new wxBoxSizer(wxHORIZONTAL);
     shown->Add(label("Quantity:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     shown->Add(quantity, 0, wxRIGHT, 10);
