@@ -135,7 +135,8 @@ public:
         for (int p = 0; p < 2; ++p) {
             const double d = e.Z - c[p];
             const double eta = 4.0 * e.waistRayleigh[p] * problem.target.rayleigh[p] / (d * d + B[p] * B[p]);
-            e.eta2[p] = std::isfinite(eta) && e.waistRayleigh[p] > 0.0 ? eta : 0.0;
+            // At most 1: rounding would otherwise rank a perfect match by its last bit.
+            e.eta2[p] = std::isfinite(eta) && e.waistRayleigh[p] > 0.0 ? std::min(eta, 1.0) : 0.0;
             e.eta *= e.eta2[p];
         }
         return e;
@@ -431,7 +432,7 @@ double ModeMatch::overlap(std::complex<double> q1, std::complex<double> q2)
 {
     const double denominator = std::norm(std::conj(q1) - q2);
     const double eta = 4.0 * std::fabs(q1.imag() * q2.imag()) / denominator;
-    return std::isfinite(eta) ? eta : 0.0;
+    return std::isfinite(eta) ? std::min(eta, 1.0) : 0.0;
 }
 
 ModeMatch::Beam ModeMatch::waist(double w0, double z, double m2, double wavelength)
