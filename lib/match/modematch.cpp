@@ -22,6 +22,8 @@ using cplx = std::complex<double>;
 constexpr double kPi = 3.14159265358979323846;
 // Two maxima of one combination closer than this, in units of the box, are one.
 constexpr double kSameSolution = 1e-4;
+// Overlap lost between two maxima that still makes them one (see searchCombination).
+constexpr double kSameRidge = 1e-3;
 // Weight of the squared constraint violation (per mm^2) in the polished cost.
 constexpr double kPenalty = 1e4;
 // Overlaps equal to this are ranked by their sensitivity.
@@ -371,7 +373,30 @@ std::vector<Found> searchCombination(const Search& search)
         if (!known)
             found.push_back(Found{u, cost});
     }
-    return found;
+    // A target free to move leaves a line of equally good placements; the
+    // starts along it polish to points of that one line. Two maxima joined
+    // by a straight path on which the overlap never drops by more than
+    // kSameRidge are one solution: the better of them stands for both.
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.cost < b.cost; });
+    std::vector<Found> distinct;
+    for (const Found& f : found) {
+        bool joined = false;
+        for (const Found& kept : distinct) {
+            joined = true;
+            for (int k = 1; k < 8 && joined; ++k) {
+                std::vector<double> u(d);
+                for (std::size_t i = 0; i < d; ++i)
+                    u[i] = kept.u[i] + (f.u[i] - kept.u[i]) * k / 8.0;
+                std::vector<double> none;
+                joined = Context::cost(u, none, &context) <= f.cost + kSameRidge;
+            }
+            if (joined)
+                break;
+        }
+        if (!joined)
+            distinct.push_back(f);
+    }
+    return distinct;
 }
 
 std::optional<std::size_t> elementOf(const Setup& setup, const std::string& text, std::string* message)
