@@ -229,15 +229,12 @@ std::vector<Found> searchCombination(const Search& search)
 {
     const std::size_t d = search.dimensions();
     const std::size_t n = gridPoints(d);
-    std::size_t total = 1;
-    for (std::size_t k = 0; k < d; ++k)
-        total *= n;
     // A box of zero width in a variable (a region of one point) has one
     // grid value there.
     std::vector<std::size_t> count(d);
     for (std::size_t k = 0; k < d; ++k)
         count[k] = search.width()[k] > 0.0 ? n : 1;
-    total = 1;
+    std::size_t total = 1;
     for (std::size_t k = 0; k < d; ++k)
         total *= count[k];
     auto unit = [&](std::size_t index) {
