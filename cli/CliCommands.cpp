@@ -2,7 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -21,6 +24,8 @@
 #include "lib/design/designcommand.h"
 #include "lib/design/designdocument.h"
 #include "lib/elementcatalogue.h"
+#include "lib/match/matchspec.h"
+#include "lib/match/modematch.h"
 #include "lib/parameterref.h"
 #include "lib/misalignment.h"
 #include "lib/propagation.h"
@@ -89,6 +94,20 @@ struct SolveOptions {
     bool json = false;
     std::string out;
     std::string apply;
+};
+
+struct MatchOptions {
+    std::string from, fromDesign, fromAt;
+    std::string to, toDesign, at;
+    std::string lenses, lensFile;
+    int count = 0;
+    std::vector<std::string> regions;
+    std::string minSpacing = "0";
+    std::string minOverlap = "0.5";
+    std::string wavelength;
+    bool json = false;
+    std::string out;
+    std::string design;
 };
 
 struct MisalignOptions {
@@ -807,6 +826,169 @@ std::optional<Failure> solve(const SolveOptions& o, std::ostream& out)
     return emit(solutionsTable(*result), o.out, out);
 }
 
+// The default wavelength of a problem typed without a design, um.
+constexpr double kMatchWavelengthUm = 1.064;
+
+// A design named for the source or the target, with --wavelength applied
+// to it as to every other command's design.
+std::optional<Failure> matchDesign(const std::string& file, const std::string& wavelength, Setup& setup)
+{
+    DesignOptions options;
+    options.file = file;
+    options.wavelength = wavelength;
+    return loadDesign(options, setup);
+}
+
+// One row per solution, tab-separated exact numbers under '#' headers.
+std::string matchTable(const ModeMatch::Problem& problem, const ModeMatch::Result& r)
+{
+    std::string text = "# mode matching: " + std::to_string(r.solutions.size()) + " solution"
+                       + (r.solutions.size() == 1 ? "" : "s") + " from " + std::to_string(r.combinations)
+                       + " combination" + (r.combinations == 1 ? "" : "s") + " of focal lengths"
+                       + (r.cancelled ? " (cancelled)" : "") + "\n";
+    text += "# wavelength_um " + exact(problem.wavelength * 1000.0) + "\n";
+    text += "# rank\toverlap\tsensitivity_per_mm";
+    for (std::size_t i = 1; i <= problem.lenses.size(); ++i)
+        text += "\tf" + std::to_string(i) + "_mm\tz" + std::to_string(i) + "_mm";
+    text += "\ttarget_z_mm\twaist_w_x_mm\twaist_z_x_mm\twaist_w_y_mm\twaist_z_y_mm\n";
+    std::size_t rank = 0;
+    for (const ModeMatch::Solution& s : r.solutions) {
+        text += std::to_string(++rank) + "\t" + exact(s.overlap) + "\t" + exact(s.sensitivity);
+        for (const ModeMatch::PlacedLens& l : s.lenses)
+            text += "\t" + exact(l.f) + "\t" + exact(l.z);
+        text += "\t" + exact(s.targetZ) + "\t" + exact(s.waistW[0]) + "\t" + exact(s.waistZ[0]) + "\t"
+                + exact(s.waistW[1]) + "\t" + exact(s.waistZ[1]) + "\n";
+    }
+    return text;
+}
+
+std::optional<Failure> match(const MatchOptions& o, std::ostream& out, std::ostream& err)
+{
+    if (o.from.empty() && o.fromDesign.empty())
+        return Failure{CliCommands::usage, "--from or --from-design is required"};
+    if (o.to.empty() && o.toDesign.empty())
+        return Failure{CliCommands::usage, "--to or --to-design is required"};
+    ModeMatch::Problem problem;
+    std::string why;
+    // The wavelength: a design's (after --wavelength), else --wavelength,
+    // else the default; a source and a target design must agree.
+    std::optional<double> wavelengthUm;
+    std::optional<Setup> fromSetup, toSetup;
+    for (const auto& [file, slot] : {std::pair<const std::string*, std::optional<Setup>*>{&o.fromDesign, &fromSetup},
+                                     {&o.toDesign, &toSetup}}) {
+        if (file->empty())
+            continue;
+        Setup setup;
+        if (std::optional<Failure> f = matchDesign(*file, o.wavelength, setup))
+            return f;
+        if (wavelengthUm && *wavelengthUm != setup.wavelength)
+            return Failure{CliCommands::refused, "the two designs have different wavelengths ("
+                                                     + exact(*wavelengthUm) + " and " + exact(setup.wavelength)
+                                                     + " um): give one with --wavelength"};
+        wavelengthUm = setup.wavelength;
+        *slot = std::move(setup);
+    }
+    if (!wavelengthUm) {
+        wavelengthUm = kMatchWavelengthUm;
+        if (!o.wavelength.empty()) {
+            const std::optional<double> um = number(o.wavelength);
+            if (!um || !(*um > 0.0) || !std::isfinite(*um))
+                return Failure{CliCommands::refused, "--wavelength: " + quoted(o.wavelength)
+                                                         + " is not a positive number of micrometres"};
+            wavelengthUm = *um;
+        }
+    }
+    problem.wavelength = *wavelengthUm * 0.001;
+
+    if (fromSetup) {
+        const std::optional<ModeMatch::Beam> b = ModeMatch::beamFromDesign(*fromSetup, o.fromAt, &why);
+        if (!b)
+            return Failure{CliCommands::refused, "--from-design: " + why};
+        problem.source = *b;
+    } else {
+        const std::optional<MatchSpec::Waist> w = MatchSpec::parseSource(o.from, &why);
+        if (!w)
+            return Failure{CliCommands::refused, "--from: " + why};
+        problem.source = ModeMatch::waist(*w->w0, w->lo, w->m2, problem.wavelength);
+    }
+    const std::optional<MatchSpec::Waist> t = MatchSpec::parseTarget(o.to, !toSetup, &why);
+    if (!t)
+        return Failure{CliCommands::refused, "--to: " + why};
+    if (toSetup) {
+        const std::optional<ModeMatch::Target> target = ModeMatch::targetFromDesign(*toSetup, o.at, t->lo, t->hi, &why);
+        if (!target)
+            return Failure{CliCommands::refused, "--to-design: " + why};
+        problem.target = *target;
+    } else {
+        problem.target = ModeMatch::waistTarget(*t->w0, problem.wavelength, t->lo, t->hi);
+    }
+
+    ModeMatch::Lens lens;
+    if (!o.lensFile.empty()) {
+        const std::optional<std::vector<double>> list = MatchSpec::readLensFile(o.lensFile, &why);
+        if (!list)
+            return Failure{CliCommands::refused, "--lens-file: " + why};
+        lens.focalLengths = *list;
+    } else if (!o.lenses.empty()) {
+        const std::optional<ModeMatch::Lens> parsed = MatchSpec::parseLenses(o.lenses, &why);
+        if (!parsed)
+            return Failure{CliCommands::refused, "--lenses: " + why};
+        lens = *parsed;
+    } else {
+        lens.focalLengths = ModeMatch::stockLenses();
+    }
+    const std::size_t count = o.count > 0 ? static_cast<std::size_t>(o.count) : o.regions.size();
+    if (o.regions.size() > count)
+        return Failure{CliCommands::usage, "--region is given " + std::to_string(o.regions.size())
+                                               + " times for " + std::to_string(count) + " lens"};
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& text = o.regions[std::min(i, o.regions.size() - 1)];
+        const std::optional<MatchSpec::Range> region = MatchSpec::parseRange(text, &why);
+        if (!region)
+            return Failure{CliCommands::refused, "--region: " + why};
+        ModeMatch::Lens placed = lens;
+        placed.from = region->lo;
+        placed.to = region->hi;
+        problem.lenses.push_back(placed);
+    }
+    const std::optional<double> spacing = number(o.minSpacing);
+    if (!spacing || !(*spacing >= 0.0) || !std::isfinite(*spacing))
+        return Failure{CliCommands::refused, "--min-spacing: " + quoted(o.minSpacing)
+                                                 + " is not a finite number of at least 0 mm"};
+    problem.minSpacing = *spacing;
+    const std::optional<double> minOverlap = number(o.minOverlap);
+    if (!minOverlap || !(*minOverlap >= 0.0) || !(*minOverlap <= 1.0))
+        return Failure{CliCommands::refused, "--min-overlap: " + quoted(o.minOverlap) + " is not between 0 and 1"};
+    problem.minOverlap = *minOverlap;
+
+    // Progress on a terminal once the search has taken a second.
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    const auto started = std::chrono::steady_clock::now();
+    bool shown = false;
+    const ModeMatch::Progress progress = [&](double fraction) {
+        if (terminal && std::chrono::steady_clock::now() - started > std::chrono::seconds(1)) {
+            err << "\rquon-cli: matching " << static_cast<int>(fraction * 100.0) << "%" << std::flush;
+            shown = true;
+        }
+        return true;
+    };
+    const std::optional<ModeMatch::Result> result = ModeMatch::solve(problem, progress, &why);
+    if (shown)
+        err << "\r\033[K" << std::flush;
+    if (!result)
+        return Failure{CliCommands::refused, why};
+    if (!o.design.empty()) {
+        if (result->solutions.empty())
+            return Failure{CliCommands::refused, "--design: there is no solution to write"};
+        std::string reason;
+        if (!SetupFile::save(ModeMatch::toSetup(problem, result->solutions.front()), o.design, &reason))
+            return Failure{CliCommands::refused, "cannot write " + o.design + ": " + reason};
+    }
+    if (o.json)
+        return emit(ModeMatch::toJson(*result).dump(2) + "\n", o.out, out);
+    return emit(matchTable(problem, *result), o.out, out);
+}
+
 // "N" or "NXxNY" with decimal digits; the counts are checked by the map.
 std::string checkSize(const std::string& text)
 {
@@ -925,6 +1107,64 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
                            "also the stable zones of each plane, edges refined to 1e-9 of the range, with the "
                            "smallest beam radius at the swept element in each");
 
+    MatchOptions matchOptions;
+    CLI::App* matchCommand = app.add_subcommand(
+        "match", "mode matching: one or two thin lenses, and where, that turn a source beam into a target mode; "
+                 "every solution within the regions, by overlap, then sensitivity");
+    CLI::Option* fromOption = matchCommand->add_option("--from", matchOptions.from, "the source waist: real radius, position, M^2")
+        ->type_name("w0=MM,z=MM[,m2=M2]");
+    CLI::Option* fromDesignOption = matchCommand->add_option("--from-design", matchOptions.fromDesign,
+                                 "the source is the beam leaving an element of this design (an open path's "
+                                 "beam, a cavity's eigen mode), that plane at z = 0")
+        ->type_name("FILE");
+    CLI::Option* fromAtOption = matchCommand->add_option("--from-at", matchOptions.fromAt, "the element of --from-design")
+        ->type_name("ELEMENT");
+    fromOption->excludes(fromDesignOption);
+    fromDesignOption->needs(fromAtOption);
+    fromAtOption->needs(fromDesignOption);
+    matchCommand->add_option("--to", matchOptions.to,
+                             "the target waist at z, in LO..HI, or anywhere behind the lenses without z; with "
+                             "--to-design only z: where the element's plane is")
+        ->type_name("w0=MM[,z=MM|,z=LO..HI]");
+    CLI::Option* toDesignOption = matchCommand->add_option("--to-design", matchOptions.toDesign,
+                                 "the target is this cavity's eigen mode (both planes) where it leaves --at")
+        ->type_name("FILE");
+    CLI::Option* atOption = matchCommand->add_option("--at", matchOptions.at, "the element of --to-design")
+        ->type_name("ELEMENT");
+    toDesignOption->needs(atOption);
+    atOption->needs(toDesignOption);
+    CLI::Option* lensesOption = matchCommand->add_option("--lenses", matchOptions.lenses,
+                             "focal lengths to choose from, or one free focal length LO..HI (default: stock "
+                             "lenses of +-25 to +-1000 mm)")
+        ->type_name("F1,F2,...|LO..HI");
+    matchCommand->add_option("--lens-file", matchOptions.lensFile,
+                             "focal lengths to choose from, one per line (the first number of the line; '#' "
+                             "starts a comment line)")
+        ->type_name("FILE")
+        ->excludes(lensesOption);
+    matchCommand->add_option("--count", matchOptions.count, "number of lenses (default: one per --region)")
+        ->check(CLI::IsMember({1, 2}));
+    matchCommand->add_option("--region", matchOptions.regions,
+                             "where a lens may stand, mm; once for every lens, or once for two lenses sharing it")
+        ->type_name("LO..HI")
+        ->required()
+        ->allow_extra_args(false);
+    matchCommand->add_option("--min-spacing", matchOptions.minSpacing, "smallest distance between two lenses, mm "
+                                                                       "(default 0)")
+        ->type_name("MM");
+    matchCommand->add_option("--min-overlap", matchOptions.minOverlap, "list no solution of lower overlap "
+                                                                       "(default 0.5)")
+        ->type_name("ETA");
+    matchCommand->add_option("--wavelength", matchOptions.wavelength,
+                             "the wavelength (default: the design's, else 1.064); overrides the designs'")
+        ->type_name("UM");
+    matchCommand->add_flag("--json", matchOptions.json, "one JSON document instead of the table");
+    matchCommand->add_option("-o,--output", matchOptions.out, "write to this file instead of standard output")
+        ->type_name("OUT");
+    matchCommand->add_option("--design", matchOptions.design,
+                             "write the best solution as an open path: source beam, propagations, lenses")
+        ->type_name("OUT.quon");
+
     MisalignOptions misalignOptions;
     CLI::App* misalignCommand = app.add_subcommand("misalign", "offset and angle of the optical axis at every "
                                                                "element caused by tilted mirrors");
@@ -962,6 +1202,8 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
             failure = map(mapOptions, out);
         else if (solveCommand->parsed())
             failure = solve(solveOptions, out);
+        else if (matchCommand->parsed())
+            failure = match(matchOptions, out, err);
         else if (misalignCommand->parsed())
             failure = misalign(misalignOptions, out);
         else

@@ -1,5 +1,5 @@
 // quon-cli: the analysis of a setup file without the window, for scripts,
-// batch runs and large stability maps. Five commands over the core the
+// batch runs and large stability maps. Commands over the core the
 // window uses (AnalysisReport, Propagation, StabilityGrid, Sweep):
 //
 //   report FILE   the analysis as an aligned table, or one JSON document
@@ -12,9 +12,13 @@
 //                 one parameter (--zones: the stable zones, StableZones)
 //   misalign FILE the optical axis at every element for tilted mirrors
 //                 (Misalignment)
+//   match         the lenses that turn a source beam into a target mode
+//                 (ModeMatch); the source and the target are typed or taken
+//                 from designs (--from-design, --to-design)
 //
-// Every command takes the design's overrides (--set ELEMENT:PARAM=VALUE,
-// --wavelength, --configuration). Exit codes: 0 when the command did its
+// Every command on a design takes the design's overrides (--set
+// ELEMENT:PARAM=VALUE, --wavelength, --configuration); match takes
+// --wavelength alone. Exit codes: 0 when the command did its
 // work (an unstable cavity is a result), 1 when the analysis was refused or
 // its output could not be written, 2 for a usage error, 3 when the setup
 // file cannot be read. Every error is one line on standard error; a usage

@@ -3,14 +3,16 @@
 //
 // Units as in the window: the wavelength in micrometres, lengths, radii and
 // positions in millimetres, angles in radians, parameters in their element's
-// own unit. Long computations (sample, stability_map, sweep) copy the design,
+// own unit. Long computations (sample, stability_map, sweep, match) copy the design,
 // let go of the interpreter's lock while they run, and hand their results to
 // NumPy without copying them again.
+#include <pybind11/complex.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -24,6 +26,8 @@
 #include "lib/beamreading.h"
 #include "lib/beampath.h"
 #include "lib/elementcatalogue.h"
+#include "lib/match/matchspec.h"
+#include "lib/match/modematch.h"
 #include "lib/misalignment.h"
 #include "lib/numbertext.h"
 #include "lib/propagation.h"
@@ -522,6 +526,180 @@ std::string elementRepr(const Setup::Element& e)
     return text + ">";
 }
 
+// Mode matching. A source is {"w0":, "z":[, "m2":]}, the text quon-cli
+// takes, or (Setup, ELEMENT); a target {"w0":[, "z": Z or (LO, HI)]}, the
+// text, or (Setup, ELEMENT[, Z or (LO, HI)]) for the design's mode there.
+struct MatchSide {
+    std::optional<Setup> design;
+    std::string element;
+    std::string text;  // the quon-cli text of a typed beam
+};
+
+MatchSide matchSide(py::handle value, const char* what, bool target)
+{
+    MatchSide side;
+    if (py::isinstance<py::str>(value)) {
+        side.text = value.cast<std::string>();
+        return side;
+    }
+    if (py::isinstance<py::dict>(value)) {
+        const py::dict d = py::reinterpret_borrow<py::dict>(value);
+        for (const auto& item : d) {
+            const std::string key = py::str(item.first).cast<std::string>();
+            if (key != "w0" && key != "z" && (target || key != "m2"))
+                throw py::value_error(std::string(what) + " has no key '" + key + "': it takes w0, z"
+                                      + (target ? "" : " and m2"));
+            std::string value;
+            if (key == "z" && target && py::isinstance<py::sequence>(item.second))
+                value = range(item.second, "z");
+            else
+                value = numbertext::formatShortest(number(item.second, std::string(what) + " " + key));
+            side.text += (side.text.empty() ? "" : ",") + key + "=" + value;
+        }
+        return side;
+    }
+    if (py::isinstance<py::tuple>(value)) {
+        const py::tuple t = py::reinterpret_borrow<py::tuple>(value);
+        if (t.size() >= 2 && t.size() <= (target ? 3u : 2u) && py::isinstance<PythonSetup>(t[0])) {
+            side.design = t[0].cast<const PythonSetup&>().setup;
+            side.element = py::isinstance<py::int_>(t[1]) ? std::to_string(wholeNumber(t[1], "the element"))
+                                                           : py::str(t[1]).cast<std::string>();
+            if (t.size() == 3)
+                side.text = "z=" + (py::isinstance<py::sequence>(t[2]) ? range(t[2], "z")
+                                                                       : numbertext::formatShortest(number(t[2], "z")));
+            return side;
+        }
+    }
+    throw py::type_error(std::string(what) + " must be a dict, a text or (Setup, element" + (target ? "[, z])" : ")"));
+}
+
+py::list match(py::handle source, py::handle target, py::object lenses, py::object regions, py::object count,
+               py::handle minSpacing, py::object wavelength, py::handle minOverlap, py::object progress)
+{
+    MatchSide from = matchSide(source, "source", false);
+    MatchSide to = matchSide(target, "target", true);
+    std::optional<double> um;
+    if (!wavelength.is_none())
+        um = wavelengthOf(wavelength);
+    for (MatchSide* side : {&from, &to})
+        if (side->design) {
+            if (um)
+                side->design->wavelength = *um;
+            if (side == &to && from.design && from.design->wavelength != to.design->wavelength)
+                throw py::value_error("the two designs have different wavelengths: give wavelength_um");
+        }
+    const double lambdaUm = um ? *um : from.design ? from.design->wavelength : to.design ? to.design->wavelength : 1.064;
+    ModeMatch::Problem problem;
+    problem.wavelength = lambdaUm * 0.001;
+    std::string why;
+    {
+        // The designs' analysis sets Q's process-wide wavelength.
+        std::lock_guard<std::mutex> lock(PythonSetup::wavelengthLock());
+        if (from.design) {
+            const std::optional<ModeMatch::Beam> b = ModeMatch::beamFromDesign(*from.design, from.element, &why);
+            if (!b)
+                throw py::value_error("source: " + why);
+            problem.source = *b;
+        } else {
+            const std::optional<MatchSpec::Waist> w = MatchSpec::parseSource(from.text, &why);
+            if (!w)
+                throw py::value_error(why);
+            problem.source = ModeMatch::waist(*w->w0, w->lo, w->m2, problem.wavelength);
+        }
+        const std::optional<MatchSpec::Waist> w = MatchSpec::parseTarget(to.text, !to.design, &why);
+        if (!w)
+            throw py::value_error(why);
+        if (to.design) {
+            const std::optional<ModeMatch::Target> t = ModeMatch::targetFromDesign(*to.design, to.element, w->lo, w->hi, &why);
+            if (!t)
+                throw py::value_error("target: " + why);
+            problem.target = *t;
+        } else {
+            problem.target = ModeMatch::waistTarget(*w->w0, problem.wavelength, w->lo, w->hi);
+        }
+    }
+    // A list of focal lengths, {"free": (LO, HI)}, or None for the stock list.
+    ModeMatch::Lens lens;
+    if (lenses.is_none()) {
+        lens.focalLengths = ModeMatch::stockLenses();
+    } else if (py::isinstance<py::dict>(lenses)) {
+        const py::dict d = lenses.cast<py::dict>();
+        if (d.size() != 1 || !d.contains("free"))
+            throw py::value_error("lenses as a dict takes 'free': (low, high)");
+        const std::optional<ModeMatch::Lens> free = MatchSpec::parseLenses(range(d["free"], "free"), &why);
+        if (!free)
+            throw py::value_error(why);
+        lens = *free;
+    } else {
+        if (!py::isinstance<py::sequence>(lenses) || py::isinstance<py::str>(lenses))
+            throw py::type_error("lenses must be a list of focal lengths, {'free': (low, high)} or None");
+        const py::sequence list = lenses.cast<py::sequence>();
+        if (static_cast<std::size_t>(list.size()) > ModeMatch::maxLenses)
+            throw py::value_error("the lens list has " + std::to_string(list.size()) + " focal lengths; at most "
+                                  + std::to_string(ModeMatch::maxLenses) + " are searched");
+        for (py::handle f : list)
+            lens.focalLengths.push_back(number(f, "a focal length"));
+        if (lens.focalLengths.empty())
+            throw py::value_error("the lens list is empty");
+    }
+    if (!py::isinstance<py::sequence>(regions) || py::isinstance<py::str>(regions))
+        throw py::type_error("regions must be a list of (low, high)");
+    const py::sequence regionList = regions.cast<py::sequence>();
+    if (regionList.size() == 0)
+        throw py::value_error("regions needs one (low, high) per lens, or one for two lenses");
+    const std::size_t n = count.is_none() ? static_cast<std::size_t>(regionList.size())
+                                          : static_cast<std::size_t>(std::max(0LL, wholeNumber(count, "count")));
+    if (n < 1 || n > 2)
+        throw py::value_error("count must be 1 or 2");
+    if (regionList.size() == 0 || static_cast<std::size_t>(regionList.size()) > n)
+        throw py::value_error("regions needs one (low, high) per lens, or one for two lenses");
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t k = std::min<std::size_t>(i, static_cast<std::size_t>(regionList.size()) - 1);
+        const std::optional<MatchSpec::Range> r =
+            MatchSpec::parseRange(range(regionList[k], "a region"), &why);
+        if (!r)
+            throw py::value_error("region: " + why);
+        ModeMatch::Lens placed = lens;
+        placed.from = r->lo;
+        placed.to = r->hi;
+        problem.lenses.push_back(placed);
+    }
+    problem.minSpacing = number(minSpacing, "min_spacing");
+    problem.minOverlap = number(minOverlap, "min_overlap");
+
+    // progress(fraction) is called with the lock held; False cancels, and
+    // so does Ctrl-C, whose KeyboardInterrupt is then raised.
+    bool interrupted = false;
+    const ModeMatch::Progress report = [&](double fraction) {
+        py::gil_scoped_acquire held;
+        if (PyErr_CheckSignals() != 0) {
+            interrupted = true;
+            return false;
+        }
+        if (progress.is_none())
+            return true;
+        try {
+            const py::object answer = progress(fraction);
+            return answer.is_none() || py::bool_(answer);
+        } catch (py::error_already_set& e) {
+            // Raised once the search is over: nothing is thrown through the core.
+            interrupted = true;
+            e.restore();
+            return false;
+        }
+    };
+    std::optional<ModeMatch::Result> result;
+    {
+        py::gil_scoped_release released;
+        result = ModeMatch::solve(problem, report, &why);
+    }
+    if (interrupted && PyErr_Occurred())
+        throw py::error_already_set();
+    if (!result)
+        throw py::value_error(why);
+    return JsonToPython::convert(ModeMatch::toJson(*result)["solutions"]).cast<py::list>();
+}
+
 } // namespace
 
 PYBIND11_MODULE(quon, m)
@@ -777,5 +955,19 @@ PYBIND11_MODULE(quon, m)
 
     m.def("load", [](const std::string& path) { return readSetup(SetupFile::read(path)); }, py::arg("path"),
           "Reads a setup file; quon.SetupError, with the reader's message, when it cannot be read.");
+    m.def("match", &match, py::arg("source"), py::arg("target"), py::arg("lenses") = py::none(),
+          py::arg("regions"), py::arg("count") = py::none(), py::arg("min_spacing") = 0.0,
+          py::arg("wavelength_um") = py::none(), py::arg("min_overlap") = 0.5, py::arg("progress") = py::none(),
+          "Mode matching: the lenses (one or two, count), from a list of focal lengths (None: stock lenses "
+          "of +-25 to +-1000 mm) or {'free': (low, high)}, each in its region (mm), that turn the source "
+          "({'w0':, 'z':, 'm2':} or (Setup, element)) into the target ({'w0':, 'z': Z or (low, high)}, z "
+          "left out: anywhere; or (Setup, element[, z]) for the design's mode there). A list of "
+          "{'lenses': [{'f_mm':, 'z_mm':}], 'overlap':, 'sensitivity_per_mm':, 'waist': {'w_mm':, 'z_mm':}} "
+          "by overlap, then sensitivity (as `quon-cli match --json`). progress(fraction) may return False "
+          "to stop the search early.");
+    m.def("beam_overlap", [](std::complex<double> q1, std::complex<double> q2) { return ModeMatch::overlap(q1, q2); },
+          py::arg("q1"), py::arg("q2"),
+          "4 |Im q1 Im q2| / |conj(q1) - q2|^2 of two beam parameters q = z + i zR (mm) at one plane and one "
+          "wavelength: 1 for identical beams, 0 when either is no beam.");
     m.def("kinds", &kindNames, "The element kinds a design can hold, by the names Setup takes.");
 }

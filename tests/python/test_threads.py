@@ -42,6 +42,9 @@ def ticks_while(call):
     ("stability_map", lambda s: s.stability_map("Propagation1:d", "Fold:f", 100, 100,
                                                 size=1500, threads=1)),
     ("sample", lambda s: s.sample(step_mm=0.0005)),
+    ("match", lambda s: quon.match(source={"w0": 0.4, "z": 0}, target={"w0": 0.1, "z": 600},
+                                   lenses=[-100, -50, 50, 75, 100, 125, 150, 200, 250, 300],
+                                   regions=[(20, 250), (150, 550)], min_spacing=25)),
 ])
 def test_long_computations_let_other_threads_run(reference_cavity, name, call):
     ticks, _ = ticks_while(lambda: call(reference_cavity))
