@@ -71,6 +71,7 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
     EVT_MENU(MainWindow::viewElementPositionsId, MainWindow::showElementPositions)
     EVT_MENU(MainWindow::beamAtElementsId, MainWindow::beamAtElements)
     EVT_MENU(MainWindow::solveId, MainWindow::solve)
+    EVT_MENU(MainWindow::modeMatchingId, MainWindow::modeMatching)
     EVT_MENU(MainWindow::misalignmentId, MainWindow::misalignment)
     EVT_MENU(MainWindow::parameterPlotId, MainWindow::parameterPlot)
     EVT_MENU(MainWindow::copyPlotId, MainWindow::copyPlot)
@@ -131,6 +132,7 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     frame_1_menubar->Append(viewMenu, "View");
     wxMenu* toolsMenu = new wxMenu();
     toolsMenu->Append(solveId, "Solve ...");
+    toolsMenu->Append(modeMatchingId, "Mode Matching ...");
     frame_1_menubar->Append(toolsMenu, "Tools");
     wxMenu* helpMenu = new wxMenu();
     helpMenu->Append(530, "Manual ...", wxEmptyString, wxITEM_NORMAL);
@@ -477,6 +479,8 @@ void MainWindow::plotBeam()
             misalignmentWindow->follow(Setup::fromPath(*Path));
         if (parameterPlotWindow)
             parameterPlotWindow->follow(document->snapshot());
+        if (matchWindow)
+            matchWindow->fillElements();
     }
     rePlotBeam();
     document->noteChange();
@@ -645,6 +649,18 @@ void MainWindow::solve(wxCommandEvent& /*event*/)
         document->apply(design, nullptr);
     };
     SolveWindow::open(this, solveWindow, std::move(calls));
+}
+
+void MainWindow::modeMatching(wxCommandEvent& /*event*/)
+{
+    MatchWindow::Calls calls;
+    calls.design = [this] { return document->snapshot(); };
+    calls.openAs = [this](const Setup& design) {
+        wxString message;
+        if (menuCommands->confirmDiscard() && !document->showAsNew(design, &message))
+            wxMessageBox(message, "Mode Matching", wxOK | wxICON_ERROR, this);
+    };
+    MatchWindow::open(this, matchWindow, std::move(calls));
 }
 
 void MainWindow::misalignment(wxCommandEvent& /*event*/)

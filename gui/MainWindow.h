@@ -14,6 +14,7 @@
 #include "lib/preferences.h"
 #include "gui/BeamTableWindow.h"
 #include "gui/SolveWindow.h"
+#include "gui/MatchWindow.h"
 #include "gui/MisalignmentWindow.h"
 #include "gui/ParameterPlotWindow.h"
 
@@ -123,6 +124,7 @@ private:
     wxWeakRef<SolveWindow> solveWindow;
     wxWeakRef<MisalignmentWindow> misalignmentWindow;
     wxWeakRef<ParameterPlotWindow> parameterPlotWindow;
+    wxWeakRef<MatchWindow> matchWindow;
     void beamPlotHover(wxMouseEvent& event);
     void beamPlotLeft(wxMouseEvent& event);
 
@@ -270,12 +272,14 @@ public:
     static constexpr int viewElementPositionsId = 620;
     static constexpr int beamAtElementsId = 621;
     static constexpr int solveId = 630;
+    static constexpr int modeMatchingId = 631;
     static constexpr int copyPlotId = 622;
     static constexpr int misalignmentId = 623;
     static constexpr int parameterPlotId = 624;
     virtual void showElementPositions(wxCommandEvent& event);
     virtual void beamAtElements(wxCommandEvent& event);
     virtual void solve(wxCommandEvent& event);
+    virtual void modeMatching(wxCommandEvent& event);
     virtual void misalignment(wxCommandEvent& event);
     virtual void parameterPlot(wxCommandEvent& event);
     virtual void copyPlot(wxCommandEvent& event);

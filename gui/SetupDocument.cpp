@@ -110,6 +110,18 @@ bool SetupDocument::openAsNew(const wxString& name, wxString* message)
     return true;
 }
 
+bool SetupDocument::showAsNew(const Setup& setup, wxString* message)
+{
+    if (!apply(setup, message))
+        return false;
+    file.clear();
+    markSaved();
+    saved = Setup();
+    changed = true;
+    w.SetTitle(title());
+    return true;
+}
+
 bool SetupDocument::restore(const wxString& copy, const wxString& belongsTo)
 {
     if (!open(copy, nullptr))

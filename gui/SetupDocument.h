@@ -33,6 +33,11 @@ public:
     bool open(const wxString& file, wxString* message);
     // Shows the design of `file` as a new one without a file of its own.
     bool openAsNew(const wxString& file, wxString* message);
+    // Shows `setup` as a new design without a file, its unsaved changes
+    // those of the empty design (a design made by a tool, to be kept only
+    // when saved); false, with the window left as it was, when it cannot
+    // be built.
+    bool showAsNew(const Setup& setup, wxString* message);
     // Shows the design of the recovery copy `copy` as unsaved changes of
     // the file it belongs to (`belongsTo`, which becomes the document's
     // file), or of a new design when that is empty.

@@ -81,6 +81,7 @@ public:
     static SolveWindow* solveWindow(MainWindow& w) { return w.solveWindow; }
     static MisalignmentWindow* misalignmentWindow(MainWindow& w) { return w.misalignmentWindow; }
     static ParameterPlotWindow* parameterPlotWindow(MainWindow& w) { return w.parameterPlotWindow; }
+    static MatchWindow* matchWindow(MainWindow& w) { return w.matchWindow; }
     static PlotExport& plotExport(MainWindow& w) { return *w.plotExport; }
 
     // The texts the last beam plot drew, each with its position.
