@@ -8,6 +8,7 @@
 #include "lib/beampath.h"
 #include "lib/elementcatalogue.h"
 #include "lib/gaussmatrix.h"
+#include "lib/parameterref.h"
 #include "lib/roundtrip.h"
 
 namespace {
@@ -60,20 +61,9 @@ std::optional<std::size_t> Misalignment::mirror(const Setup& setup, const std::s
 {
     Setup named = setup;
     named.nameUnnamed();
-    std::optional<std::size_t> found;
-    for (std::size_t i = 0; i < named.elements.size() && !found; ++i)
-        if (named.elements[i].name == text)
-            found = i;
-    if (!found && !text.empty() && text.size() < 10
-        && text.find_first_not_of("0123456789") == std::string::npos) {
-        const std::size_t i = static_cast<std::size_t>(std::stoul(text));
-        if (i < named.elements.size())
-            found = i;
-    }
-    if (!found) {
-        refuse(message, "no element named '" + text + "'");
+    const std::optional<std::size_t> found = ParameterRef::elementOf(named, text, message);
+    if (!found)
         return std::nullopt;
-    }
     if (!tiltable(named.elements[*found].kind)) {
         refuse(message, named.elementLabel(*found) + " is a "
                             + ElementCatalogue::displayName(named.elements[*found].kind)

@@ -23,6 +23,30 @@ std::optional<std::size_t> position(const std::string& text)
 
 } // namespace
 
+std::optional<std::size_t> ParameterRef::elementOf(const Setup& setup, const std::string& text,
+                                                 std::string* message)
+{
+    Setup named = setup;
+    named.nameUnnamed();
+    for (std::size_t i = 0; i < named.elements.size(); ++i)
+        if (named.elements[i].name == text)
+            return i;
+    const std::optional<std::size_t> at = position(text);
+    std::string why;
+    const std::size_t count = named.elements.size();
+    if (!at)
+        why = "no element named '" + text + "'";
+    else if (*at >= count)
+        why = "no element at position " + text
+              + (count == 0 ? std::string(": the design has no elements")
+                            : ": the positions are 0 to " + std::to_string(count - 1));
+    else
+        return at;
+    if (message)
+        *message = why;
+    return std::nullopt;
+}
+
 std::optional<ParameterRef> ParameterRef::resolve(const Setup& setup, const std::string& text,
                                                   std::string* message)
 {
@@ -40,23 +64,10 @@ std::optional<ParameterRef> ParameterRef::resolve(const Setup& setup, const std:
     Setup named = setup;
     named.nameUnnamed();
     ParameterRef ref;
-    bool found = false;
-    for (std::size_t i = 0; i < named.elements.size() && !found; ++i)
-        if (named.elements[i].name == elementText) {
-            ref.element = i;
-            found = true;
-        }
-    if (!found) {
-        const std::optional<std::size_t> at = position(elementText);
-        if (!at)
-            return refuse("no element named '" + elementText + "'");
-        const std::size_t count = named.elements.size();
-        if (*at >= count)
-            return refuse("no element at position " + elementText
-                          + (count == 0 ? std::string(": the design has no elements")
-                                        : ": the positions are 0 to " + std::to_string(count - 1)));
-        ref.element = *at;
-    }
+    const std::optional<std::size_t> at = elementOf(named, elementText, message);
+    if (!at)
+        return std::nullopt;
+    ref.element = *at;
 
     const Setup::Element& e = named.elements[ref.element];
     // The kind decides which parameters exist; a design read from a file

@@ -28,6 +28,12 @@ public:
     // thetax, thetay").
     static std::optional<ParameterRef> resolve(const Setup& setup, const std::string& text,
                                                std::string* message = nullptr);
+    // The element an ELEMENT text names in 'setup' by the rule above. None,
+    // with the reason in 'message': "no element named 'Foo'", "no element at
+    // position 7: the positions are 0 to 2". Every command-line and script
+    // text that names an element is read here, so all of them agree.
+    static std::optional<std::size_t> elementOf(const Setup& setup, const std::string& text,
+                                                std::string* message = nullptr);
 
     // The text a user would type back for it: the element's name (as
     // Setup::nameUnnamed gives it to an unnamed one), a colon, the parameter

@@ -11,6 +11,7 @@
 #include "lib/analysisreport.h"
 #include "lib/beamanalysis.h"
 #include "lib/numbertext.h"
+#include "lib/parameterref.h"
 
 // The beam parameters here are std::complex and the wavelength is the
 // problem's own: Q reads a process-wide wavelength and Complex rounds pi,
@@ -396,27 +397,10 @@ std::vector<Found> searchCombination(const Search& search)
     return distinct;
 }
 
-std::optional<std::size_t> elementOf(const Setup& setup, const std::string& text, std::string* message)
-{
-    Setup named = setup;
-    named.nameUnnamed();
-    for (std::size_t i = 0; i < named.elements.size(); ++i)
-        if (named.elements[i].name == text)
-            return i;
-    if (!text.empty() && text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos) {
-        const std::size_t at = std::stoull(text);
-        if (at < named.elements.size())
-            return at;
-    }
-    if (message)
-        *message = named.elements.empty() ? "the design has no elements" : "no element named '" + text + "'";
-    return std::nullopt;
-}
-
 // The beam where it leaves the element, per plane, with the planes' M^2.
 std::optional<ModeMatch::Beam> designBeam(const Setup& setup, const std::string& element, std::string* message)
 {
-    const std::optional<std::size_t> at = elementOf(setup, element, message);
+    const std::optional<std::size_t> at = ParameterRef::elementOf(setup, element, message);
     if (!at)
         return std::nullopt;
     const std::optional<BeamAnalysis> a = AnalysisReport::analyse(setup, message);

@@ -7,6 +7,7 @@
 
 #include "lib/matrixgenerator.h"
 #include "lib/numbertext.h"
+#include "lib/parameterref.h"
 
 namespace {
 
@@ -44,23 +45,6 @@ bool parseBounds(const std::string& text, double& lo, double& hi, std::string* m
         return false;
     }
     return true;
-}
-
-// The element a name or a 0-based position names, as ParameterRef reads it.
-std::optional<std::size_t> elementOf(const Setup& setup, const std::string& text, std::string* message)
-{
-    Setup named = setup;
-    named.nameUnnamed();
-    for (std::size_t i = 0; i < named.elements.size(); ++i)
-        if (named.elements[i].name == text)
-            return i;
-    if (!text.empty() && text.size() <= 18
-        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        const std::size_t at = std::stoull(text);
-        if (at < named.elements.size())
-            return at;
-    }
-    return refuse<std::size_t>(message, "no element named '" + text + "'");
 }
 
 bool isPropagation(const Setup& setup, std::size_t i)
@@ -135,7 +119,7 @@ std::optional<SolveProblem::Variable> SolveProblem::parseMove(const Setup& setup
     v.text = text;
     if (!parseBounds(text.substr(equals + 1), v.lo, v.hi, message))
         return std::nullopt;
-    const std::optional<std::size_t> element = elementOf(setup, trim(text.substr(0, equals)), message);
+    const std::optional<std::size_t> element = ParameterRef::elementOf(setup, trim(text.substr(0, equals)), message);
     if (!element)
         return std::nullopt;
     if (*element == 0 || !isPropagation(setup, *element - 1) || !isPropagation(setup, *element + 1))
@@ -181,7 +165,7 @@ std::optional<SolveProblem::Target> SolveProblem::parseTarget(const Setup& setup
         if (wholeDesign(*q))
             return refuse<Target>(message, "'" + word + "' belongs to the whole design: write '" + word
                                                + "=VALUE'");
-        const std::optional<std::size_t> element = elementOf(setup, left.substr(0, colon), message);
+        const std::optional<std::size_t> element = ParameterRef::elementOf(setup, left.substr(0, colon), message);
         if (!element)
             return std::nullopt;
         t.element = element;
