@@ -111,7 +111,7 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     fileMenu->Append(511, "Save Plot Data ...", wxEmptyString, wxITEM_NORMAL);
     fileMenu->Append(512, "Save Setup ...\tCtrl+S", wxEmptyString, wxITEM_NORMAL);
     fileMenu->Append(saveSetupAsId, "Save Setup As ...\tCtrl+Shift+S");
-    fileMenu->Append(513, "Exit", wxEmptyString, wxITEM_NORMAL);
+    fileMenu->Append(513, "Exit\tCtrl+Q", wxEmptyString, wxITEM_NORMAL);
     frame_1_menubar->Append(fileMenu, "File");
     wxMenu* editMenu = new wxMenu();
     editMenu->Append(undoId, "Undo\tCtrl+Z");

@@ -1,5 +1,8 @@
 #include <wx/wx.h>
 
+#include <cstring>
+#include <iostream>
+
 #include "gui/MainWindow.h"
 
 // The application object: it only brings up the main window; the event loop
@@ -9,7 +12,7 @@ public:
     bool OnInit() override;
 };
 
-wxIMPLEMENT_APP(Quon);
+wxIMPLEMENT_APP_NO_MAIN(Quon);
 
 bool Quon::OnInit()
 {
@@ -23,4 +26,24 @@ bool Quon::OnInit()
     // the window starts empty.
     window->start(argc > 1 ? argv[1] : wxString());
     return true;
+}
+
+int main(int argc, char** argv)
+{
+    // Answered before the toolkit starts, so that they work in a terminal
+    // without a display, and are never taken for a file to open.
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::cout << "Usage: quon [FILE]\n"
+                     "Gaussian beams in paraxial optical systems: the window.\n"
+                     "FILE, a setup (.quon), is opened at start; without it the window starts empty.\n"
+                     "  -h, --help   show this text and exit\n"
+                     "  --version    show the version and exit\n"
+                     "The command line and scripts have quon-cli and the Python module quon.\n";
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << "quon " << QUON_VERSION << "\n";
+        return 0;
+    }
+    return wxEntry(argc, argv);
 }

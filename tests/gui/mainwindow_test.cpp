@@ -290,7 +290,7 @@ TEST_F(MainWindowFixture, MenuBarHoldsItsMenusWithTheirItemsInOrder)
                   {510, "Save Plot Image ..."}, {511, "Save Plot Data ..."},
                   {512, "Save Setup ...", wxITEM_NORMAL, "Ctrl+S"},
                   {514, "Save Setup As ...", wxITEM_NORMAL, "Ctrl+Shift+S"},
-                  {513, "Exit"}}},
+                  {513, "Exit", wxITEM_NORMAL, "Ctrl+Q"}}},
         {"Edit", {{600, "Undo", wxITEM_NORMAL, "Ctrl+Z"},
                   {601, "Redo", wxITEM_NORMAL, "Ctrl+Y"},
                   {wxID_SEPARATOR, "", wxITEM_SEPARATOR},
