@@ -68,6 +68,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TARGET quonpython)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, python3-numpy")
+  # quon.tolerance and quon.map_designs run on a cluster only with Dask's
+  # distributed scheduler; on one machine they need nothing more.
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-distributed")
 endif()
 set(CPACK_STRIP_FILES ON)
 include(CPack)
