@@ -263,7 +263,8 @@ TEST(ToleranceDeterminism, SameBitsWhateverTheChunking)
     }
 }
 
-// The inverse normal distribution function against tabulated quantiles.
+// The inverse normal distribution function against tabulated quantiles,
+// each branch of the approximation (central, tail, far tail).
 TEST(ToleranceDraws, NormalQuantile)
 {
     struct Case {
@@ -274,7 +275,10 @@ TEST(ToleranceDraws, NormalQuantile)
         {0.95, 1.6448536269514722},
         {0.001, -3.090232306167813},
         {1e-10, -6.361340902404056},
-        {1.0 - 1e-6, 4.753424308822899},
+        {0.999, 3.090232306167814},
+        {1e-6, -4.753424308822899},
+        {1e-12, -7.034483825301132},
+        {1e-20, -9.262340089798153},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Tolerance::normalQuantile(c.u), c.z, 1e-12 * std::max(1.0, std::fabs(c.z))) << c.u;

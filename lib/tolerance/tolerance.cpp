@@ -107,17 +107,40 @@ inline double valueOf(const Job& job, std::size_t j, std::uint64_t bits)
                                                    : job.nominal[j] * (1.0 + s.half * z);
 }
 
+// The spread elements of one thread's path, their parameters found once.
+struct Live {
+    MatrixGenerator* generator = nullptr;
+    std::size_t element = 0;
+    std::vector<double*> parameter;  // every parameter, in the element's order
+    const Bound* bound = nullptr;
+};
+
+std::vector<Live> liveElements(const Job& job, BeamPath& path)
+{
+    std::vector<Live> live;
+    for (const Bound& b : job.bound) {
+        Live l;
+        l.generator = path.getElement(static_cast<unsigned int>(b.element));
+        l.element = b.element;
+        for (std::size_t k = 0; k < b.restore.size(); ++k)
+            l.parameter.push_back(l.generator->getParameter(static_cast<int>(k)));
+        l.bound = &b;
+        live.push_back(std::move(l));
+    }
+    return live;
+}
+
 // Writes the values of one sample into the path's spread elements; every
 // other parameter back as designed (an element may rewrite its own
 // parameters while it generates).
-inline void setSample(const Job& job, BeamPath& path, const double* values)
+inline void setSample(const std::vector<Live>& live, const double* values)
 {
-    for (const Bound& b : job.bound) {
-        MatrixGenerator* e = path.getElement(static_cast<unsigned int>(b.element));
+    for (const Live& l : live) {
+        const Bound& b = *l.bound;
         for (std::size_t k = 0; k < b.restore.size(); ++k)
-            *e->getParameter(static_cast<int>(k)) = b.restore[k];
+            *l.parameter[k] = b.restore[k];
         for (const auto& w : b.writes)
-            *e->getParameter(w.first) = values[w.second];
+            *l.parameter[static_cast<std::size_t>(w.first)] = values[w.second];
     }
 }
 
@@ -141,6 +164,7 @@ void evaluateRange(const Job& job, BeamPath& path, std::uint64_t begin, std::uin
     for (int p = 0; p < 2; ++p)
         trip[p].reset(new RoundTripKernel(path, planes[p], source, kBatch));
 
+    const std::vector<Live> live = liveElements(job, path);
     std::vector<std::uint64_t> bits(kBatch * spreads);
     std::vector<double> values(kBatch * spreads);
     unsigned char stableX[kBatch], stableY[kBatch];
@@ -157,12 +181,10 @@ void evaluateRange(const Job& job, BeamPath& path, std::uint64_t begin, std::uin
                 b[j] = draw(job.key, sample, j);
                 v[j] = valueOf(job, j, b[j]);
             }
-            setSample(job, path, v);
-            for (const Bound& bd : job.bound) {
-                MatrixGenerator* e = path.getElement(static_cast<unsigned int>(bd.element));
+            setSample(live, v);
+            for (const Live& l : live)
                 for (int p = 0; p < 2; ++p)
-                    trip[p]->setVariant(i, bd.element, e->generate(planes[p]));
-            }
+                    trip[p]->setVariant(i, l.element, l.generator->generate(planes[p]));
         }
         if (job.cavity) {
             trip[0]->stable(0, kBatch, stableX);
@@ -174,7 +196,7 @@ void evaluateRange(const Job& job, BeamPath& path, std::uint64_t begin, std::uin
             const bool stable = stableY[i] != 0;
             bool pass = stable;
             if (stable && targets > 0) {
-                setSample(job, path, values.data() + i * spreads);
+                setSample(live, values.data() + i * spreads);
                 std::lock_guard<std::mutex> lock(analysisLock());
                 const BeamAnalysis a = job.initial[0]
                                            ? BeamAnalysis::analyse(path, job.lambda, job.initial[0], job.initial[1],
@@ -307,37 +329,41 @@ double Tolerance::normalQuantile(double u)
         return u == 0.0 ? -std::numeric_limits<double>::infinity()
                : u == 1.0 ? std::numeric_limits<double>::infinity()
                           : kNaN;
-    // A rational first guess (relative error below 1.2e-9), then one step
-    // of Halley's method on the distribution function, which leaves the
-    // rounding of erfc.
-    static const double a[] = {-3.969683028665376e+01, 2.209460984245205e+02, -2.759285104469687e+02,
-                               1.383577518672690e+02, -3.066479806614716e+01, 2.506628277459239e+00};
-    static const double b[] = {-5.447609879822406e+01, 1.615858368580409e+02, -1.556989798598866e+02,
-                               6.680131188771972e+01, -1.328068155288572e+01};
-    static const double c[] = {-7.784894002430293e-03, -3.223964580411365e-01, -2.400758277161838e+00,
-                               -2.549732539343734e+00, 4.374664141464968e+00, 2.938163982698783e+00};
-    static const double d[] = {7.784695709041462e-03, 3.224671290700398e-01, 2.445134137142996e+00,
-                               3.754408661907416e+00};
-    constexpr double low = 0.02425;
-    double x;
-    if (u < low) {
-        const double q = std::sqrt(-2.0 * std::log(u));
-        x = (((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5])
-            / ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1.0);
-    } else if (u <= 1.0 - low) {
-        const double q = u - 0.5;
-        const double r = q * q;
-        x = (((((a[0] * r + a[1]) * r + a[2]) * r + a[3]) * r + a[4]) * r + a[5]) * q
-            / (((((b[0] * r + b[1]) * r + b[2]) * r + b[3]) * r + b[4]) * r + 1.0);
-    } else {
-        const double q = std::sqrt(-2.0 * std::log1p(-u));
-        x = -(((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5])
-            / ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1.0);
+    // Wichura's rational approximations (Applied Statistics algorithm
+    // AS 241, PPND16), relative error about 1e-16: no special function but
+    // a logarithm in the tails, which keeps the draws of a normal spread
+    // about as cheap as those of a uniform one.
+    const double q = u - 0.5;
+    if (std::fabs(q) <= 0.425) {
+        const double r = 0.180625 - q * q;
+        return q
+               * (((((((2.5090809287301226727e+3 * r + 3.3430575583588128105e+4) * r + 6.7265770927008700853e+4) * r
+                      + 4.5921953931549871457e+4) * r + 1.3731693765509461125e+4) * r + 1.9715909503065514427e+3) * r
+                   + 1.3314166789178437745e+2) * r + 3.3871328727963666080e+0)
+               / (((((((5.2264952788528545610e+3 * r + 2.8729085735721942674e+4) * r + 3.9307895800092710610e+4) * r
+                      + 2.1213794301586595867e+4) * r + 5.3941960214247511077e+3) * r + 6.8718700749205790830e+2) * r
+                   + 4.2313330701600911252e+1) * r + 1.0);
     }
-    constexpr double sqrt2pi = 2.50662827463100050242;
-    const double e = 0.5 * std::erfc(-x / 1.41421356237309504880) - u;
-    const double step = e * sqrt2pi * std::exp(x * x / 2.0);
-    return x - step / (1.0 + x * step / 2.0);
+    double r = std::sqrt(-std::log(q < 0.0 ? u : 1.0 - u));
+    double x;
+    if (r <= 5.0) {
+        r -= 1.6;
+        x = (((((((7.74545014278341407640e-4 * r + 2.27238449892691845833e-2) * r + 2.41780725177450611770e-1) * r
+                 + 1.27045825245236838258e+0) * r + 3.64784832476320460504e+0) * r + 5.76949722146069140550e+0) * r
+              + 4.63033784615654529590e+0) * r + 1.42343711074968357734e+0)
+            / (((((((1.05075007164441684324e-9 * r + 5.47593808499534494600e-4) * r + 1.51986665636164571966e-2) * r
+                   + 1.48103976427480074590e-1) * r + 6.89767334985100004550e-1) * r + 1.67638483018380384940e+0) * r
+                + 2.05319162663775882187e+0) * r + 1.0);
+    } else {
+        r -= 5.0;
+        x = (((((((2.01033439929228813265e-7 * r + 2.71155556874348757815e-5) * r + 1.24266094738807843860e-3) * r
+                 + 2.65321895265761230930e-2) * r + 2.96560571828504891230e-1) * r + 1.78482653991729133580e+0) * r
+              + 5.46378491116411436990e+0) * r + 6.65790464350110377720e+0)
+            / (((((((2.04426310338993978564e-15 * r + 1.42151175831644588870e-7) * r + 1.84631831751005468180e-5) * r
+                   + 7.86869131145613259100e-4) * r + 1.48753612908506148525e-2) * r + 1.36929880922735805310e-1) * r
+                + 5.99832206555887937690e-1) * r + 1.0);
+    }
+    return q < 0.0 ? -x : x;
 }
 
 std::optional<Tolerance::Partial> Tolerance::evaluate(const Setup& setup, const ToleranceSpec& spec,
