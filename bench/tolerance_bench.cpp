@@ -94,7 +94,7 @@ void BM_ToleranceScalarPath(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kSamples));
     state.counters["stable"] = static_cast<double>(stable);
 }
-BENCHMARK(BM_ToleranceScalarPath)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ToleranceScalarPath)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // With a target on the end mirror's beam radius: a full analysis per
 // stable copy, one at a time.
