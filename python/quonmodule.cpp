@@ -3,7 +3,7 @@
 //
 // Units as in the window: the wavelength in micrometres, lengths, radii and
 // positions in millimetres, angles in radians, parameters in their element's
-// own unit. Long computations (sample, stability_map, sweep, match) copy the design,
+// own unit. Long computations (sample, stability_map, sweep, match, tolerance) copy the design,
 // let go of the interpreter's lock while they run, and hand their results to
 // NumPy without copying them again.
 #include <pybind11/complex.h>
