@@ -1255,7 +1255,7 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
                                  "how far a parameter strays: abs HALF in its unit or rel FRACTION of its "
                                  "value; uniform over +-HALF (default) or normal with HALF as standard "
                                  "deviation (repeatable)")
-        ->type_name("ELEMENT:PARAM=abs:HALF[:uniform|normal]|ELEMENT:PARAM=rel:FRACTION[:uniform|normal]")
+        ->type_name("ELEMENT:PARAM=abs|rel:HALF[:uniform|normal]")
         ->required()
         ->allow_extra_args(false);
     toleranceCommand->add_option("--target", toleranceOptions.targets,
@@ -1264,7 +1264,7 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
         ->type_name("[ELEMENT:]QUANTITY=VALUE+-TOL")
         ->allow_extra_args(false);
     toleranceCommand->add_option("--samples", toleranceOptions.samples,
-                                 "designs drawn, 1 to 1e9 (1e8 with targets)")
+                                 "designs drawn, a whole number from 1 to 1000000000 (100000000 with targets)")
         ->type_name("N")
         ->required();
     toleranceCommand->add_option("--seed", toleranceOptions.seed, "seed of the draws (default 0): the same seed, "
