@@ -36,6 +36,8 @@
 #include "lib/stabilitygrid.h"
 #include "lib/stablezones.h"
 #include "lib/sweep.h"
+#include "lib/tolerance/tolerance.h"
+#include "lib/tolerance/tolerancespec.h"
 
 namespace {
 
@@ -108,6 +110,16 @@ struct MatchOptions {
     bool json = false;
     std::string out;
     std::string design;
+};
+
+struct ToleranceOptions {
+    DesignOptions design;
+    std::vector<std::string> spreads, targets;
+    std::string samples;
+    std::uint64_t seed = 0;
+    unsigned threads = 0;
+    bool json = false;
+    std::string out;
 };
 
 struct MisalignOptions {
@@ -826,6 +838,74 @@ std::optional<Failure> solve(const SolveOptions& o, std::ostream& out)
     return emit(solutionsTable(*result), o.out, out);
 }
 
+// The yield as a table: the counts, each target quantity's distribution,
+// the spread parameters by harm.
+std::string toleranceTable(const std::string& file, const ToleranceSpec& spec, const Tolerance::Result& r)
+{
+    std::string text = "# tolerance of " + file + ": " + std::to_string(r.samples) + " samples, seed "
+                       + std::to_string(spec.seed) + "\n";
+    for (const ToleranceSpec::Spread& s : spec.spreads)
+        text += "# spread " + s.key + " " + (s.kind == ToleranceSpec::Kind::absolute ? "abs " : "rel ")
+                + exact(s.half) + (s.shape == ToleranceSpec::Shape::uniform ? " uniform" : " normal") + "\n";
+    text += "yield\t" + exact(r.yield) + "\nsamples\t" + std::to_string(r.samples) + "\nstable\t"
+            + std::to_string(r.stable) + "\npassed\t" + std::to_string(r.passed) + "\n";
+    if (!r.quantities.empty()) {
+        text += "\n# quantity\tcount\twithin\tmean\tstd\tmin\tp05\tp50\tp95\tmax\n";
+        for (const auto& q : r.quantities) {
+            const Tolerance::Summary& s = q.second;
+            text += q.first + "\t" + std::to_string(s.count) + "\t" + std::to_string(s.within);
+            for (double v : {s.mean, s.std, s.min, s.p05, s.p50, s.p95, s.max})
+                text += "\t" + exact(v);
+            text += "\n";
+        }
+    }
+    text += "\n# parameter\tharm (rank correlation with failure, the most harmful first)\n";
+    for (const auto& h : r.harm)
+        text += h.first + "\t" + exact(h.second) + "\n";
+    return text;
+}
+
+std::optional<Failure> tolerance(const ToleranceOptions& o, std::ostream& out)
+{
+    // A count, checked before the design is read: a typing error costs
+    // nothing.
+    std::uint64_t samples = 0;
+    if (o.samples.empty() || o.samples.size() > 12 || o.samples.find_first_not_of("0123456789") != std::string::npos
+        || (samples = std::stoull(o.samples)) == 0)
+        return Failure{CliCommands::usage, "--samples takes a whole number from 1 to "
+                                               + std::to_string(Tolerance::maxSamples) + ", not " + quoted(o.samples)};
+    if (samples > Tolerance::maxSamples)
+        return Failure{CliCommands::refused, "--samples: at most " + std::to_string(Tolerance::maxSamples)
+                                                 + " in one run; split larger studies by seed"};
+    if (!o.targets.empty() && samples > Tolerance::maxSamplesWithTargets)
+        return Failure{CliCommands::refused, "--samples: at most " + std::to_string(Tolerance::maxSamplesWithTargets)
+                                                 + " with targets (8 bytes per sample and target are kept)"};
+    Setup setup;
+    if (std::optional<Failure> f = loadDesign(o.design, setup))
+        return f;
+    ToleranceSpec spec;
+    spec.seed = o.seed;
+    std::string why;
+    for (const std::string& text : o.spreads) {
+        const std::optional<ToleranceSpec::Spread> spread = ToleranceSpec::parseSpread(setup, text, &why);
+        if (!spread)
+            return Failure{CliCommands::refused, "--spread: " + why};
+        spec.spreads.push_back(*spread);
+    }
+    for (const std::string& text : o.targets) {
+        const std::optional<SolveProblem::Target> target = ToleranceSpec::parseTarget(setup, text, &why);
+        if (!target)
+            return Failure{CliCommands::refused, "--target: " + why};
+        spec.targets.push_back(*target);
+    }
+    const std::optional<Tolerance::Result> result = Tolerance::run(setup, spec, samples, o.threads, &why);
+    if (!result)
+        return Failure{CliCommands::refused, why};
+    if (o.json)
+        return emit(Tolerance::toJson(*result).dump(2) + "\n", o.out, out);
+    return emit(toleranceTable(o.design.file, spec, *result), o.out, out);
+}
+
 // The default wavelength of a problem typed without a design, um.
 constexpr double kMatchWavelengthUm = 1.064;
 
@@ -1165,6 +1245,36 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
                              "write the best solution as an open path: source beam, propagations, lenses")
         ->type_name("OUT.quon");
 
+    ToleranceOptions toleranceOptions;
+    CLI::App* toleranceCommand = app.add_subcommand(
+        "tolerance", "the yield of built copies: N designs drawn from the parameters' spreads, the share "
+                     "stable in both planes and within every target, each target's distribution, and the "
+                     "parameters that harm the yield most");
+    addDesignOptions(*toleranceCommand, toleranceOptions.design);
+    toleranceCommand->add_option("--spread", toleranceOptions.spreads,
+                                 "how far a parameter strays: abs HALF in its unit or rel FRACTION of its "
+                                 "value; uniform over +-HALF (default) or normal with HALF as standard "
+                                 "deviation (repeatable)")
+        ->type_name("ELEMENT:PARAM=abs|rel:HALF[:uniform|normal]")
+        ->required()
+        ->allow_extra_args(false);
+    toleranceCommand->add_option("--target", toleranceOptions.targets,
+                                 "what every copy must meet, the quantities of solve with a tolerance; '+-' or "
+                                 "'\xC2\xB1' (repeatable)")
+        ->type_name("[ELEMENT:]QUANTITY=VALUE+-TOL")
+        ->allow_extra_args(false);
+    toleranceCommand->add_option("--samples", toleranceOptions.samples,
+                                 "designs drawn, a whole number from 1 to 1000000000 (100000000 with targets)")
+        ->type_name("N")
+        ->required();
+    toleranceCommand->add_option("--seed", toleranceOptions.seed, "seed of the draws (default 0): the same seed, "
+                                                                  "the same designs and result");
+    toleranceCommand->add_option("--threads", toleranceOptions.threads, "threads (default: all cores)")
+        ->check(CLI::Range(1u, 1024u));
+    toleranceCommand->add_flag("--json", toleranceOptions.json, "one JSON document instead of the table");
+    toleranceCommand->add_option("-o,--output", toleranceOptions.out, "write to this file instead of standard output")
+        ->type_name("OUT");
+
     MisalignOptions misalignOptions;
     CLI::App* misalignCommand = app.add_subcommand("misalign", "offset and angle of the optical axis at every "
                                                                "element caused by tilted mirrors");
@@ -1206,6 +1316,8 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
             failure = match(matchOptions, out, err);
         else if (misalignCommand->parsed())
             failure = misalign(misalignOptions, out);
+        else if (toleranceCommand->parsed())
+            failure = tolerance(toleranceOptions, out);
         else
             failure = sweep(sweepOptions, out);
     } catch (const std::exception& e) {

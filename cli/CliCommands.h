@@ -12,6 +12,8 @@
 //                 one parameter (--zones: the stable zones, StableZones)
 //   misalign FILE the optical axis at every element for tilted mirrors
 //                 (Misalignment)
+//   tolerance FILE the yield of built copies drawn from parameter spreads
+//                 (Tolerance)
 //   match         the lenses that turn a source beam into a target mode
 //                 (ModeMatch); the source and the target are typed or taken
 //                 from designs (--from-design, --to-design)

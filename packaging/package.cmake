@@ -7,7 +7,8 @@ include(GNUInstallDirs)
 # The manual beside the examples in share/quon, where the window looks for
 # it; its sibling pages go along so that its links work.
 file(GLOB QUON_MANUAL_PAGES ${CMAKE_SOURCE_DIR}/docs/manual.md
-     ${CMAKE_SOURCE_DIR}/docs/setup-format.md ${CMAKE_SOURCE_DIR}/docs/python.md)
+     ${CMAKE_SOURCE_DIR}/docs/setup-format.md ${CMAKE_SOURCE_DIR}/docs/python.md
+     ${CMAKE_SOURCE_DIR}/docs/scale.md)
 install(FILES ${QUON_MANUAL_PAGES} DESTINATION ${CMAKE_INSTALL_DATADIR}/quon)
 # The Python example goes with the module's designs.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/python/
@@ -68,6 +69,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TARGET quonpython)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, python3-numpy")
+  # quon.tolerance and quon.map_designs run on a cluster only with Dask's
+  # distributed scheduler; on one machine they need nothing more.
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-distributed")
 endif()
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -3,10 +3,11 @@
 //
 // Units as in the window: the wavelength in micrometres, lengths, radii and
 // positions in millimetres, angles in radians, parameters in their element's
-// own unit. Long computations (sample, stability_map, sweep, match) copy the design,
+// own unit. Long computations (sample, stability_map, sweep, match, tolerance) copy the design,
 // let go of the interpreter's lock while they run, and hand their results to
 // NumPy without copying them again.
 #include <pybind11/complex.h>
+#include <pybind11/eval.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -37,6 +38,8 @@
 #include "lib/stabilitygrid.h"
 #include "lib/stablezones.h"
 #include "lib/sweep.h"
+#include "lib/tolerance/tolerance.h"
+#include "lib/tolerance/tolerancespec.h"
 #include "python/jsontopython.h"
 #include "python/pythonsetup.h"
 
@@ -702,6 +705,198 @@ py::list match(py::handle source, py::handle target, py::object lenses, py::obje
 
 } // namespace
 
+
+// Tolerance analysis. spread: {"ELEMENT:PARAM": (kind, half[, shape])} with
+// the words quon-cli takes; targets: {"KEY": (value, tolerance)} or
+// {"KEY": {"value":, "tolerance":}}. Both are turned into quon-cli's texts
+// and read by ToleranceSpec, so that the two front ends refuse alike.
+ToleranceSpec toleranceSpec(const Setup& setup, py::handle spread, py::handle targets, py::handle seed)
+{
+    ToleranceSpec spec;
+    const long long seedValue = wholeNumber(seed, "seed");
+    if (seedValue < 0)
+        throw py::value_error("seed must not be negative");
+    spec.seed = static_cast<std::uint64_t>(seedValue);
+    if (!py::isinstance<py::dict>(spread))
+        throw py::type_error("spread must be a dict {'ELEMENT:PARAM': ('abs' or 'rel', half[, 'uniform' or 'normal'])}");
+    std::string why;
+    for (const auto& item : py::reinterpret_borrow<py::dict>(spread)) {
+        const std::string key = py::str(item.first).cast<std::string>();
+        const std::string form = "spread '" + key + "' must be ('abs' or 'rel', half[, 'uniform' or 'normal'])";
+        if (!(py::isinstance<py::tuple>(item.second) || py::isinstance<py::list>(item.second)))
+            throw py::type_error(form);
+        const py::sequence entry = py::reinterpret_borrow<py::sequence>(item.second);
+        if (entry.size() < 2 || entry.size() > 3 || !py::isinstance<py::str>(entry[0])
+            || (entry.size() == 3 && !py::isinstance<py::str>(entry[2])))
+            throw py::type_error(form);
+        std::string text = key + "=" + entry[0].cast<std::string>() + ":"
+                           + numbertext::formatShortest(number(entry[1], "spread '" + key + "'"));
+        if (entry.size() == 3)
+            text += ":" + entry[2].cast<std::string>();
+        const std::optional<ToleranceSpec::Spread> s = ToleranceSpec::parseSpread(setup, text, &why);
+        if (!s)
+            throw py::value_error(why);
+        spec.spreads.push_back(*s);
+    }
+    if (!targets.is_none()) {
+        if (!py::isinstance<py::dict>(targets))
+            throw py::type_error("targets must be a dict {'[ELEMENT:]QUANTITY': (value, tolerance)}");
+        for (const auto& item : py::reinterpret_borrow<py::dict>(targets)) {
+            const std::string key = py::str(item.first).cast<std::string>();
+            std::string text = key + "=";
+            if (py::isinstance<py::dict>(item.second)) {
+                const py::dict t = py::reinterpret_borrow<py::dict>(item.second);
+                if (!t.contains("value"))
+                    throw py::value_error("target '" + key + "' needs a value");
+                text += numbertext::formatShortest(number(t["value"], key));
+                if (t.contains("tolerance"))
+                    text += "+-" + numbertext::formatShortest(number(t["tolerance"], key));
+            } else if (py::isinstance<py::sequence>(item.second) && !py::isinstance<py::str>(item.second)
+                       && py::len(item.second) == 2) {
+                const py::sequence pair = py::reinterpret_borrow<py::sequence>(item.second);
+                text += numbertext::formatShortest(number(pair[0], key)) + "+-"
+                        + numbertext::formatShortest(number(pair[1], key));
+            } else {
+                throw py::value_error("target '" + key + "' needs (value, tolerance)");
+            }
+            const std::optional<SolveProblem::Target> t = ToleranceSpec::parseTarget(setup, text, &why);
+            if (!t)
+                throw py::value_error(why);
+            spec.targets.push_back(*t);
+        }
+    }
+    if (!spec.check(&why))
+        throw py::value_error(why);
+    return spec;
+}
+
+// Samples first .. first + count - 1 as Tolerance::Partial's bytes, which
+// travel between processes and join exactly.
+py::bytes tolerancePartial(const PythonSetup& self, py::handle spread, py::handle targets, py::handle seed,
+                           py::handle first, py::handle count, py::handle threads)
+{
+    const Setup setup = self.setup;
+    const ToleranceSpec spec = toleranceSpec(setup, spread, targets, seed);
+    const long long from = wholeNumber(first, "first");
+    const long long n = wholeNumber(count, "count");
+    if (from < 0 || n < 0)
+        throw py::value_error("first and count must not be negative");
+    const unsigned threadCount = threadsOf(threads);
+    std::optional<Tolerance::Partial> part;
+    std::string why, bytes;
+    {
+        py::gil_scoped_release released;
+        // Targets take full analyses, which set Q's wavelength.
+        std::unique_lock<std::mutex> lock(PythonSetup::wavelengthLock(), std::defer_lock);
+        if (!spec.targets.empty())
+            lock.lock();
+        part = Tolerance::evaluate(setup, spec, static_cast<std::uint64_t>(from), static_cast<std::uint64_t>(n),
+                                   threadCount, &why);
+        if (part)
+            bytes = part->toBytes();
+    }
+    if (!part)
+        throw py::value_error(why);
+    return py::bytes(bytes);
+}
+
+// The result of the partials' bytes joined in the order of their ranges,
+// as a dict with the keys of `quon-cli tolerance --json`.
+py::object toleranceSummary(const PythonSetup& self, py::handle spread, py::handle targets, py::handle seed,
+                            py::handle parts)
+{
+    const ToleranceSpec spec = toleranceSpec(self.setup, spread, targets, seed);
+    std::vector<Tolerance::Partial> partials;
+    for (py::handle part : parts) {
+        if (!py::isinstance<py::bytes>(part))
+            throw py::type_error("a partial result is bytes");
+        std::optional<Tolerance::Partial> p = Tolerance::Partial::fromBytes(part.cast<std::string>());
+        if (!p)
+            throw py::value_error("not a partial tolerance result");
+        partials.push_back(std::move(*p));
+    }
+    if (partials.empty())
+        throw py::value_error("there is no partial result");
+    std::stable_sort(partials.begin(), partials.end(),
+                     [](const Tolerance::Partial& a, const Tolerance::Partial& b) { return a.first < b.first; });
+    Tolerance::Partial whole = std::move(partials.front());
+    for (std::size_t k = 1; k < partials.size(); ++k)
+        if (!whole.append(partials[k]))
+            throw py::value_error("the partial results do not cover one range of samples without gaps");
+    if (whole.first != 0 || whole.ranks.size() != spec.spreads.size() || whole.values.size() != spec.targets.size())
+        throw py::value_error("the partial results are not those of this analysis");
+    return JsonToPython::convert(Tolerance::toJson(Tolerance::summarise(spec, whole)));
+}
+
+// The part of the module written in Python: the dispatch to a Dask cluster.
+// Its functions belong to the module `quon`, so a worker that unpickles a
+// task finds them by name in its own import of the module.
+const char* const kPythonPart = R"PY(
+import operator as _operator
+
+
+def _tolerance_chunk(setup, spread, targets, seed, first, count):
+    """One range of samples of a tolerance run, as a worker evaluates it."""
+    return _tolerance_partial(setup, spread, targets, seed, first, count, None)
+
+
+def tolerance(setup, spread, targets=None, samples=100000, seed=0, client=None, chunks=None, threads=None):
+    """The yield of built copies of a design.
+
+    Draws `samples` designs from the spreads and judges each: stable in both
+    planes (an open path always is) and every target met within its
+    tolerance.
+
+    spread: {'ELEMENT:PARAM': (kind, half[, shape])}; kind 'abs' (half in the
+        parameter's unit: mm, rad, ...) or 'rel' (half a fraction of the
+        value, 0.01 for 1 %); shape 'uniform' (the default: anywhere within
+        +-half) or 'normal' (half is the standard deviation).
+    targets: {'ELEMENT:QUANTITY' or 'length'/'gouy_x'/'gouy_y': (value,
+        tolerance)}, the quantities of Setup.solve (radii and lengths in mm,
+        phases in degrees).
+    samples: 1 to 1e9 (1e8 with targets). seed: the same seed draws the same
+        designs, whatever the chunking.
+    client: None to run here on `threads` threads (None: every core), or a
+        dask.distributed Client: the samples are split into `chunks` ranges
+        (default four per worker), each evaluated on a worker from the
+        pickled Setup, and joined; the result is the local one to the bit.
+
+    Returns {'yield', 'samples', 'stable', 'passed', 'quantities': {KEY:
+    {'count', 'within', 'mean', 'std', 'min', 'p05', 'p50', 'p95', 'max'}},
+    'harm': {'ELEMENT:PARAM': r}}, harm being the rank correlation of the
+    parameter with failure (positive: copies above the design value fail more
+    often), the most harmful first.
+    """
+    samples = _operator.index(samples)
+    if samples < 1:
+        raise ValueError("samples must be at least 1")
+    if client is None:
+        parts = [_tolerance_partial(setup, spread, targets, seed, 0, samples, threads)]
+    else:
+        # A bad spread, target or count is refused here, not on a worker.
+        _tolerance_partial(setup, spread, targets, seed, samples, 0, 1)
+        if chunks is None:
+            chunks = 4 * max(1, len(client.scheduler_info().get("workers", {})))
+        chunks = max(1, min(_operator.index(chunks), samples))
+        bounds = [samples * k // chunks for k in range(chunks + 1)]
+        futures = [client.submit(_tolerance_chunk, setup, spread, targets, seed, bounds[k],
+                                 bounds[k + 1] - bounds[k], pure=False)
+                   for k in range(chunks)]
+        parts = client.gather(futures)
+    return _tolerance_summary(setup, spread, targets, seed, parts)
+
+
+def map_designs(fn, setups, client=None):
+    """[fn(s) for s in setups], here (client None) or on the workers of a
+    dask.distributed Client, each design pickled to its worker; the results
+    in the order of the designs. fn must be picklable (a function of a
+    module the workers can import, or one cloudpickle can carry)."""
+    setups = list(setups)
+    if client is None:
+        return [fn(s) for s in setups]
+    return client.gather(client.map(fn, setups, pure=False))
+)PY";
+
 PYBIND11_MODULE(quon, m)
 {
     m.doc() = "Gaussian beams in paraxial optical systems: designs, their analysis, beam samples, "
@@ -947,6 +1142,24 @@ PYBIND11_MODULE(quon, m)
             s.setup = s.document.setup();
             return redone;
         }, "Does the last undone edit again; False when there is none.")
+        .def(py::pickle([](const PythonSetup& s) { return py::make_tuple(SetupFile::write(s.setup)); },
+                        [](const py::tuple& state) {
+                            if (state.size() != 1 || !py::isinstance<py::str>(state[0]))
+                                throw std::runtime_error("not the state of a quon.Setup");
+                            const SetupFile::ReadResult read = SetupFile::parse(state[0].cast<std::string>(), "<pickle>");
+                            if (!read)
+                                raise(setupError, read.message);
+                            return std::make_shared<PythonSetup>(*read.setup);
+                        }))
+        .def("__copy__", [](const PythonSetup& s) { return std::make_shared<PythonSetup>(s.setup); },
+             "A new design with the same content (and an empty undo history).")
+        .def("__deepcopy__", [](const PythonSetup& s, py::handle) { return std::make_shared<PythonSetup>(s.setup); },
+             py::arg("memo"))
+        .def("__eq__", [](const PythonSetup& s, py::handle other) -> py::object {
+            if (!py::isinstance<PythonSetup>(other))
+                return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+            return py::bool_(s.setup == other.cast<const PythonSetup&>().setup);
+        }, py::is_operator())
         .def_static("from_json", [](const std::string& text) {
             return readSetup(SetupFile::parse(text, "<text>"));
         }, py::arg("text"), "A setup from setup file text; quon.SetupError when it cannot be read.")
@@ -970,4 +1183,10 @@ PYBIND11_MODULE(quon, m)
           "4 |Im q1 Im q2| / |conj(q1) - q2|^2 of two beam parameters q = z + i zR (mm) at one plane and one "
           "wavelength: 1 for identical beams, 0 when either is no beam.");
     m.def("kinds", &kindNames, "The element kinds a design can hold, by the names Setup takes.");
+    m.def("_tolerance_partial", &tolerancePartial, py::arg("setup"), py::arg("spread"), py::arg("targets"),
+          py::arg("seed"), py::arg("first"), py::arg("count"), py::arg("threads") = py::none(),
+          "Samples first .. first + count - 1 of a tolerance run as bytes that join exactly (see tolerance).");
+    m.def("_tolerance_summary", &toleranceSummary, py::arg("setup"), py::arg("spread"), py::arg("targets"),
+          py::arg("seed"), py::arg("parts"), "The result of a tolerance run from the bytes of its ranges.");
+    py::exec(kPythonPart, m.attr("__dict__"));
 }

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 
+#include "lib/beamanalysis.h"
+#include "lib/beamreading.h"
 #include "lib/matrixgenerator.h"
 #include "lib/numbertext.h"
 #include "lib/parameterref.h"
@@ -205,4 +208,62 @@ std::optional<SolveProblem::Target> SolveProblem::parseTarget(const Setup& setup
     if (!numbertext::parseWholeNumber(trim(rest), t.value) || !std::isfinite(t.value))
         return refuse<Target>(message, "'" + trim(rest) + "' is not a finite number");
     return t;
+}
+
+double SolveProblem::radius(const BeamAnalysis& a, std::size_t e, int plane, bool smallest)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    if (e >= a.elements.size())
+        return nan;
+    const BeamAnalysis::Element& el = a.elements[e];
+    auto read = [&](const std::optional<Q>& q) {
+        const std::optional<BeamReading> r = a.reading(q, plane);
+        return r ? r->w : nan;
+    };
+    const double out = read(el.qOut[plane]);
+    if (!smallest)
+        return out;
+    // Without a waist inside, the radius is smallest at an end.
+    double w = std::min(read(el.qIn[plane]), out);
+    for (const BeamAnalysis::Waist& waist : el.waists[plane])
+        w = std::min(w, waist.w);
+    return w;
+}
+
+double SolveProblem::achieved(const BeamAnalysis& a, const Target& t, double* meanRadius)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    if (meanRadius)
+        *meanRadius = 0.0;
+    const std::size_t e = t.element.value_or(0);
+    auto fartherOf = [&](double x, double y) { return std::fabs(x - t.value) >= std::fabs(y - t.value) ? x : y; };
+    switch (t.quantity) {
+    case Quantity::w: return fartherOf(radius(a, e, 0, false), radius(a, e, 1, false));
+    case Quantity::wx: return radius(a, e, 0, false);
+    case Quantity::wy: return radius(a, e, 1, false);
+    case Quantity::waist: return fartherOf(radius(a, e, 0, true), radius(a, e, 1, true));
+    case Quantity::waistX: return radius(a, e, 0, true);
+    case Quantity::waistY: return radius(a, e, 1, true);
+    case Quantity::round: {
+        const double wx = radius(a, e, 0, false);
+        const double wy = radius(a, e, 1, false);
+        if (meanRadius)
+            *meanRadius = (wx + wy) / 2.0;
+        return wx - wy;
+    }
+    case Quantity::length: return a.cavityLength;
+    case Quantity::gouyX: return a.x.gouyDeg ? *a.x.gouyDeg : nan;
+    case Quantity::gouyY: return a.y.gouyDeg ? *a.y.gouyDeg : nan;
+    }
+    return nan;
+}
+
+bool SolveProblem::within(const Target& t, double achieved, double meanRadius)
+{
+    // "round" has no value to scale by: a millionth of the radius.
+    const double tolerance = t.tolerance ? *t.tolerance
+                             : t.quantity == Quantity::round ? 1e-6 * meanRadius
+                                                             : defaultTolerance(t);
+    const double wanted = t.quantity == Quantity::round ? 0.0 : t.value;
+    return std::fabs(achieved - wanted) <= tolerance;
 }

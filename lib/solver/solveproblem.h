@@ -29,6 +29,8 @@
 #include "lib/parameterref.h"
 #include "lib/setup.h"
 
+class BeamAnalysis;
+
 class SolveProblem {
 public:
     struct Variable {
@@ -75,6 +77,22 @@ public:
 
     // The tolerance a target without one is held to.
     static double defaultTolerance(const Target& target);
+
+    // What a target reads of an analysis (the numbers the window shows):
+    // its quantity, for "w" and "waist" the plane farther from the value,
+    // for "round" wx - wy; not-a-number where there is no beam. With
+    // 'meanRadius', (wx + wy) / 2 for "round" (0 otherwise), which scales
+    // a "round" target without a tolerance. The solver and the tolerance
+    // analysis both judge a design by these two.
+    static double achieved(const BeamAnalysis& analysis, const Target& target, double* meanRadius = nullptr);
+    // 'achieved' within the target's tolerance (the default one where none
+    // was typed; for "round" a millionth of meanRadius); false for
+    // not-a-number.
+    static bool within(const Target& target, double achieved, double meanRadius);
+    // The radius (mm) where the beam leaves element e in plane 0 (x) or 1
+    // (y), or with 'smallest' the smallest inside it; not-a-number where
+    // there is no beam or no element e.
+    static double radius(const BeamAnalysis& analysis, std::size_t e, int plane, bool smallest);
 };
 
 #endif // QUON_LIB_SOLVER_SOLVEPROBLEM_H

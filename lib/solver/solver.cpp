@@ -3,20 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <memory>
 
 #include <nlopt.hpp>
 
 #include "lib/analysisreport.h"
 #include "lib/beamanalysis.h"
-#include "lib/beamreading.h"
 #include "lib/parameterref.h"
 
 namespace {
 
 using Quantity = SolveProblem::Quantity;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // The cost of a point without a beam, above any least-squares cost a
 // solution could have.
 constexpr double kNoBeam = 1e12;
@@ -203,21 +200,14 @@ public:
                 point.errors.push_back(std::isfinite(e) ? e : 0.0);
             };
             point.meanRadius.push_back(0.0);
+            const double achieved = SolveProblem::achieved(a, t, &point.meanRadius.back());
+            point.achieved.push_back(achieved);
             if (t.quantity == Quantity::w) {
-                const double wx = radius(a, *t.element, 0, false);
-                const double wy = radius(a, *t.element, 1, false);
-                point.achieved.push_back(std::fabs(wx - t.value) >= std::fabs(wy - t.value) ? wx : wy);
-                error(wx, t.value, scale);
-                error(wy, t.value, scale);
+                error(SolveProblem::radius(a, *t.element, 0, false), t.value, scale);
+                error(SolveProblem::radius(a, *t.element, 1, false), t.value, scale);
             } else if (t.quantity == Quantity::round) {
-                const double wx = radius(a, *t.element, 0, false);
-                const double wy = radius(a, *t.element, 1, false);
-                point.achieved.push_back(wx - wy);
-                point.meanRadius.back() = (wx + wy) / 2.0;
-                error(wx - wy, 0.0, t.tolerance ? *t.tolerance : std::max((wx + wy) / 2.0, 1e-9));
+                error(achieved, 0.0, t.tolerance ? *t.tolerance : std::max(point.meanRadius.back(), 1e-9));
             } else {
-                const double achieved = single(a, t);
-                point.achieved.push_back(achieved);
                 error(achieved, t.value, scale);
             }
         }
@@ -238,16 +228,9 @@ public:
     {
         if (!point.beam)
             return false;
-        for (std::size_t i = 0; i < problem.targets.size(); ++i) {
-            const SolveProblem::Target& t = problem.targets[i];
-            // "round" has no value to scale by: a millionth of the radius.
-            const double tolerance = t.tolerance ? *t.tolerance
-                                     : t.quantity == Quantity::round ? 1e-6 * point.meanRadius[i]
-                                                                     : SolveProblem::defaultTolerance(t);
-            const double wanted = t.quantity == Quantity::round ? 0.0 : t.value;
-            if (!(std::fabs(point.achieved[i] - wanted) <= tolerance))
+        for (std::size_t i = 0; i < problem.targets.size(); ++i)
+            if (!SolveProblem::within(problem.targets[i], point.achieved[i], point.meanRadius[i]))
                 return false;
-        }
         return true;
     }
 
@@ -268,45 +251,6 @@ private:
     std::optional<Q> initial[2];
     double m2[2] = {1.0, 1.0};
     std::vector<Binding> bindings;
-
-    // The radius where the beam leaves element e, or the smallest inside it.
-    static double radius(const BeamAnalysis& a, std::size_t e, int plane, bool smallest)
-    {
-        if (e >= a.elements.size())
-            return kNaN;
-        const BeamAnalysis::Element& el = a.elements[e];
-        auto read = [&](const std::optional<Q>& q) {
-            const std::optional<BeamReading> r = a.reading(q, plane);
-            return r ? r->w : kNaN;
-        };
-        const double out = read(el.qOut[plane]);
-        if (!smallest)
-            return out;
-        // Without a waist inside, the radius is smallest at an end.
-        double w = std::min(read(el.qIn[plane]), out);
-        for (const BeamAnalysis::Waist& waist : el.waists[plane])
-            w = std::min(w, waist.w);
-        return w;
-    }
-
-    static double single(const BeamAnalysis& a, const SolveProblem::Target& t)
-    {
-        switch (t.quantity) {
-        case Quantity::wx: return radius(a, *t.element, 0, false);
-        case Quantity::wy: return radius(a, *t.element, 1, false);
-        case Quantity::waist: {
-            const double x = radius(a, *t.element, 0, true);
-            const double y = radius(a, *t.element, 1, true);
-            return std::fabs(x - t.value) >= std::fabs(y - t.value) ? x : y;
-        }
-        case Quantity::waistX: return radius(a, *t.element, 0, true);
-        case Quantity::waistY: return radius(a, *t.element, 1, true);
-        case Quantity::length: return a.cavityLength;
-        case Quantity::gouyX: return a.x.gouyDeg ? *a.x.gouyDeg : kNaN;
-        case Quantity::gouyY: return a.y.gouyDeg ? *a.y.gouyDeg : kNaN;
-        default: return kNaN;
-        }
-    }
 };
 
 struct Found {

@@ -40,6 +40,8 @@
 #include "lib/stabilitygrid.h"
 #include "lib/stablezones.h"
 #include "lib/sweep.h"
+#include "lib/tolerance/tolerance.h"
+#include "lib/tolerance/tolerancespec.h"
 #include "tests/testsupport.h"
 
 extern char** environ;
@@ -734,6 +736,59 @@ TEST_F(QuonCli, AnInterruptedCommandLeavesNoNewFileBehind)
     }
 }
 
+// A half-symmetric cavity (R = 100 mm) whose length spreads uniformly over
+// 95 +- 10 mm: stable below R, 3/4 of the copies; with the length held to
+// 95 +- 2 mm, 4/20 of them. The JSON is the core's result to the bit, the
+// table and -o carry the same numbers.
+TEST_F(QuonCli, ToleranceIsTheCoresTolerance)
+{
+    const Design s = planoConcave(95, 100);
+    const std::string file = save(s, "half.quon");
+    struct Case {
+        std::vector<std::string> targets;
+        double yield;
+    } cases[] = {
+        {{}, 0.75},
+        {{"length=95+-2"}, 0.2},
+        {{"length=95\xC2\xB1" "2"}, 0.2},
+    };
+    const std::uint64_t n = 20000;
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"tolerance", file, "--spread", "Gap:d=abs:10", "--samples",
+                                         std::to_string(n), "--seed", "7", "--json"};
+        ToleranceSpec spec;
+        spec.seed = 7;
+        spec.spreads.push_back(*ToleranceSpec::parseSpread(s, "Gap:d=abs:10"));
+        for (const std::string& t : c.targets) {
+            args.push_back("--target");
+            args.push_back(t);
+            spec.targets.push_back(*ToleranceSpec::parseTarget(s, t));
+        }
+        const Outcome run = cli(args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const Json doc = Json::parse(run.out);
+        EXPECT_EQ(doc, Tolerance::toJson(*Tolerance::run(s, spec, n)));
+        EXPECT_EQ(doc["samples"].get<std::uint64_t>(), n);
+        EXPECT_NEAR(doc["yield"].get<double>(), c.yield, 4.0 * std::sqrt(c.yield * (1 - c.yield) / n));
+        EXPECT_EQ(doc["harm"].size(), 1u);
+        EXPECT_EQ(doc["quantities"].size(), c.targets.size());
+    }
+    const std::string out = path("tolerance.txt");
+    const Outcome table = cli({"tolerance", file, "--spread", "Gap:d=abs:10", "--target", "length=95+-2",
+                               "--samples", "1000", "--threads", "1"});
+    ASSERT_EQ(table.code, 0) << table.err;
+    EXPECT_EQ(table.out.rfind("# tolerance of " + file + ": 1000 samples, seed 0\n", 0), 0u) << table.out;
+    EXPECT_NE(table.out.find("\nyield\t"), std::string::npos);
+    EXPECT_NE(table.out.find("\nlength\t"), std::string::npos);
+    EXPECT_NE(table.out.find("\nGap:d\t"), std::string::npos);
+    const Outcome written = cli({"tolerance", file, "--spread", "Gap:d=abs:10", "--target", "length=95+-2",
+                                 "--samples", "1000", "-o", out});
+    ASSERT_EQ(written.code, 0) << written.err;
+    EXPECT_EQ(written.out, "");
+    EXPECT_EQ(slurp(out), table.out);
+}
+
 TEST_F(QuonCli, ErrorsExitWithTheirCodeAndOneLine)
 {
     const std::string good = save(planoConcave(100, 250), "good.quon");
@@ -800,6 +855,25 @@ TEST_F(QuonCli, ErrorsExitWithTheirCodeAndOneLine)
         {{"report", good, "--configuration", "folded"}, 2, "folded"},
         {{"sweep", good, "--param", "Gap:d", "--from", "0", "--to", "1"}, 2, "--steps"},
         {{"sweep", good, "--param", "Gap:d", "--from", "0", "--to", "1", "--steps", "many"}, 2, "--steps"},
+        {{"tolerance", good, "--spread", "Gap:d=abs:1", "--samples", "0"}, 2, "--samples takes a whole number"},
+        {{"tolerance", good, "--spread", "Gap:d=abs:1", "--samples", "1e6"}, 2, "--samples takes a whole number"},
+        {{"tolerance", good, "--spread", "Gap:d=abs:1"}, 2, "--samples is required"},
+        {{"tolerance", good, "--samples", "10"}, 2, "--spread is required"},
+        {{"tolerance", good, "--spread", "Gap:d=abs:1", "--samples", "1000000001"}, 1, "--samples: at most 1000000000"},
+        {{"tolerance", good, "--spread", "Gap:d=abs:1", "--target", "length=1+-1", "--samples", "100000001"}, 1,
+         "--samples: at most 100000000 with targets"},
+        {{"tolerance", good, "--spread", "Gap:d=pct:1", "--samples", "10"}, 1, "--spread: 'pct' in"},
+        {{"tolerance", good, "--spread", "Gap:d=abs:-1", "--samples", "10"}, 1, "--spread: the spread in"},
+        {{"tolerance", good, "--spread", "Gap:d=abs:1:wide", "--samples", "10"}, 1, "neither uniform nor normal"},
+        {{"tolerance", good, "--spread", "Gap:d=abs:1", "--spread", "Gap:d=rel:0.1", "--samples", "10"}, 1,
+         "Gap:d has two spreads"},
+        {{"tolerance", good, "--spread", "Gap:d=abs:1", "--target", "length=100", "--samples", "10"}, 1,
+         "--target: 'length=100' needs a tolerance"},
+        {{"tolerance", good, "--spread", "Gap:d=abs:1", "--target", "HR:size=1+-1", "--samples", "10"}, 1,
+         "--target: 'size' is no quantity"},
+        {{"tolerance", good, "--spread", "Gap:d=abs:1", "--samples", "10", "-o", path("no/such/folder/t.txt")}, 1,
+         "cannot write"},
+        {{"tolerance", path("missing.quon"), "--spread", "Gap:d=abs:1", "--samples", "10"}, 3, "missing.quon"},
     };
     for (const Case& c : cases) {
         std::string line;

@@ -35,3 +35,11 @@ def test_solver_example(tmp_path):
     assert out.returncode == 0, out.stderr
     assert "round on OC: found" in out.stdout
     assert "applied: Long arm d =" in out.stdout and design.stat().st_size > 0
+
+
+def test_tolerance_example():
+    script = SCRIPT.parent / "tolerance_z_cavity.py"
+    out = subprocess.run([sys.executable, str(script), "2000"], capture_output=True, text=True, env=os.environ)
+    assert out.returncode == 0, out.stderr
+    assert "stable in both planes: 100.0 % of 2000 copies" in out.stdout
+    assert "most harmful first" in out.stdout and "Fold 2:f" in out.stdout

@@ -45,6 +45,8 @@ def ticks_while(call):
     ("match", lambda s: quon.match(source={"w0": 0.4, "z": 0}, target={"w0": 0.1, "z": 600},
                                    lenses=[-100, -50, 50, 75, 100, 125, 150, 200, 250, 300],
                                    regions=[(20, 250), (150, 550)], min_spacing=25)),
+    ("tolerance", lambda s: quon.tolerance(s, {"Fold:f": ("rel", 0.02), "Propagation1:d": ("abs", 5)},
+                                           {"length": (205, 3)}, samples=20000, threads=1)),
 ])
 def test_long_computations_let_other_threads_run(reference_cavity, name, call):
     ticks, _ = ticks_while(lambda: call(reference_cavity))
