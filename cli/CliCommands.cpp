@@ -122,6 +122,11 @@ struct ToleranceOptions {
     std::string out;
 };
 
+struct ParamsOptions {
+    DesignOptions design;
+    bool json = false;
+};
+
 struct MisalignOptions {
     DesignOptions design;
     std::vector<std::string> tilts;
@@ -709,6 +714,42 @@ std::optional<Failure> sweep(const SweepOptions& o, std::ostream& out)
     return output.finish();
 }
 
+// Every parameter of the design as the other commands name it, with its
+// value (the overrides applied) and unit.
+std::optional<Failure> params(const ParamsOptions& o, std::ostream& out)
+{
+    Setup setup;
+    if (std::optional<Failure> f = loadDesign(o.design, setup))
+        return f;
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    std::string text = "# parameter\tvalue\tunit\n";
+    for (std::size_t i = 0; i < setup.elements.size(); ++i) {
+        const std::unique_ptr<MatrixGenerator> kind = ElementCatalogue::create(setup.elements[i].kind);
+        for (const Setup::Parameter& p : setup.elements[i].parameters) {
+            ParameterRef ref;
+            ref.element = i;
+            ref.parameter = p.name;
+            std::string unit;
+            for (int k = 0; kind && kind->getParameter(k); ++k)
+                if (kind->getParameterName(k) == p.name)
+                    unit = kind->getParameterUnit(k);
+            const std::string name = ref.text(setup);
+            text += name + "\t" + exact(p.value) + "\t" + unit + "\n";
+            nlohmann::ordered_json row = nlohmann::ordered_json::object();
+            row["parameter"] = name;
+            row["value"] = AnalysisReport::number(p.value);
+            row["unit"] = unit;
+            list.push_back(std::move(row));
+        }
+    }
+    if (o.json) {
+        nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+        doc["parameters"] = std::move(list);
+        return emit(doc.dump(2) + "\n", std::string(), out);
+    }
+    return emit(text, std::string(), out);
+}
+
 std::optional<Failure> misalign(const MisalignOptions& o, std::ostream& out)
 {
     Setup setup;
@@ -750,8 +791,11 @@ std::optional<Failure> misalign(const MisalignOptions& o, std::ostream& out)
 void addDesignOptions(CLI::App& command, DesignOptions& o)
 {
     command.add_option("FILE", o.file, "setup file (.quon)")->required();
-    command.add_option("--set", o.sets, "override one parameter before the analysis (repeatable)")
+    command.add_option("--set", o.sets, "override one parameter before the analysis; "
+                                        "repeat --set for each parameter")
         ->type_name("ELEMENT:PARAM=VALUE")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->allow_extra_args(false);
     command.add_option("--wavelength", o.wavelength, "override the wavelength")->type_name("UM");
     command.add_option("--configuration", o.configuration, "override how the path is closed")
@@ -1090,6 +1134,10 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
                  "the parameter (\"Fold 1:f\", \"2:thetax\").",
                  "quon-cli"};
     app.require_subcommand(1, 1);
+    app.set_version_flag("--version", std::string("quon-cli ") + QUON_VERSION);
+    app.footer("Exit codes: 0 done; 1 refused (a value, design or target that cannot be used);\n"
+               "2 usage (a command line that cannot be read); 3 unreadable (a file that cannot be\n"
+               "read or written).");
 
     ReportOptions reportOptions;
     CLI::App* reportCommand = app.add_subcommand("report", "the analysis of the design: system matrices, "
@@ -1275,6 +1323,12 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
     toleranceCommand->add_option("-o,--output", toleranceOptions.out, "write to this file instead of standard output")
         ->type_name("OUT");
 
+    ParamsOptions paramsOptions;
+    CLI::App* paramsCommand = app.add_subcommand("params", "every parameter of the design as ELEMENT:PARAM, "
+                                                           "with its value and unit");
+    addDesignOptions(*paramsCommand, paramsOptions.design);
+    paramsCommand->add_flag("--json", paramsOptions.json, "one JSON document instead of the table");
+
     MisalignOptions misalignOptions;
     CLI::App* misalignCommand = app.add_subcommand("misalign", "offset and angle of the optical axis at every "
                                                                "element caused by tilted mirrors");
@@ -1294,6 +1348,9 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         out << app.help();
+        return done;
+    } catch (const CLI::CallForVersion& e) {
+        out << e.what() << "\n";
         return done;
     } catch (const CLI::CallForAllHelp&) {
         out << app.help("", CLI::AppFormatMode::All);
@@ -1316,6 +1373,8 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
             failure = match(matchOptions, out, err);
         else if (misalignCommand->parsed())
             failure = misalign(misalignOptions, out);
+        else if (paramsCommand->parsed())
+            failure = params(paramsOptions, out);
         else if (toleranceCommand->parsed())
             failure = tolerance(toleranceOptions, out);
         else

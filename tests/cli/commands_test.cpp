@@ -226,6 +226,36 @@ TEST_F(QuonCli, OverridesChangeTheDesignBeforeTheAnalysis)
     }
 }
 
+// What a script asks before it runs anything: the parameters it may name,
+// the version, how to repeat --set, and what the exit codes mean.
+TEST_F(QuonCli, ParamsVersionAndHelpSayWhatAScriptNeeds)
+{
+    const std::string file = save(planoConcave(100, 250), "design.quon");
+    const Outcome table = cli({"params", file, "--set", "Gap:d=120"});
+    ASSERT_EQ(table.code, 0) << table.err;
+    EXPECT_EQ(table.out, "# parameter\tvalue\tunit\nGap:d\t120\tmm\nOC:ROC\t250\tmm\n");
+    const Outcome json = cli({"params", file, "--json"});
+    ASSERT_EQ(json.code, 0) << json.err;
+    EXPECT_EQ(Json::parse(json.out),
+              Json::parse(R"({"parameters": [{"parameter": "Gap:d", "value": 100, "unit": "mm"},
+                                              {"parameter": "OC:ROC", "value": 250, "unit": "mm"}]})"));
+
+    const Outcome version = cli({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind("quon-cli ", 0), 0u) << version.out;
+    EXPECT_EQ(version.out.back(), '\n');
+
+    const Outcome help = cli({"report", "--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("repeat --set for each parameter"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("ELEMENT:PARAM=VALUE ..."), std::string::npos) << help.out;
+    EXPECT_NE(cli({"--help"}).out.find("Exit codes: 0 done; 1 refused"), std::string::npos);
+    // Two overrides after one --set: the second is not taken for a file.
+    const Outcome both = cli({"report", file, "--set", "Gap:d=120", "OC:ROC=300"});
+    EXPECT_EQ(both.code, 2);
+    EXPECT_NE(both.err.find("OC:ROC=300"), std::string::npos) << both.err;
+}
+
 // Every number of a data row, read back with strtod (which, unlike a
 // stream, reads "nan" and "inf"); fails the test on a cell that is no number.
 std::vector<double> cells(const std::string& line)
