@@ -237,6 +237,8 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     beamPlotPanel->Bind(wxEVT_MOTION, &MainWindow::beamPlotHover, this);
     beamPlotPanel->Bind(wxEVT_LEAVE_WINDOW, &MainWindow::beamPlotLeft, this);
     stabilityDiagramPanel->Bind(wxEVT_PAINT, &MainWindow::paintStabilityDiagram, this);
+    stabilityDiagramPanel->Bind(wxEVT_MOTION, &MainWindow::stabilityDiagramHover, this);
+    stabilityDiagramPanel->Bind(wxEVT_LEAVE_WINDOW, &MainWindow::stabilityDiagramLeft, this);
     elementEditor->connect();
     editHistory->connect();
     recentFiles.UseMenu(recentMenu);
@@ -661,6 +663,11 @@ void MainWindow::parameterPlot(wxCommandEvent& /*event*/)
 void MainWindow::copyPlot(wxCommandEvent& /*event*/) { plotExport->copyPlot(); }
 void MainWindow::beamPlotHover(wxMouseEvent& event) { beamPlotView->hover(event.GetX(), event.GetY()); }
 void MainWindow::beamPlotLeft(wxMouseEvent& /*event*/) { beamPlotView->leave(); }
+void MainWindow::stabilityDiagramHover(wxMouseEvent& event)
+{
+    stabilityView->hover(event.GetX(), event.GetY());
+}
+void MainWindow::stabilityDiagramLeft(wxMouseEvent& /*event*/) { stabilityView->leave(); }
 
 void MainWindow::saveImage(wxCommandEvent& /*event*/) { plotExport->saveImage(); }
 void MainWindow::saveData(wxCommandEvent& /*event*/) { menuCommands->saveData(); }

@@ -125,6 +125,8 @@ private:
     wxWeakRef<ParameterPlotWindow> parameterPlotWindow;
     void beamPlotHover(wxMouseEvent& event);
     void beamPlotLeft(wxMouseEvent& event);
+    void stabilityDiagramHover(wxMouseEvent& event);
+    void stabilityDiagramLeft(wxMouseEvent& event);
 
     // Model. Every pointer except CurrentMatrix owns its object and is null
     // when absent.
