@@ -24,6 +24,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,9 +45,10 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 struct BadText {
     std::string text;
     const char* label;
-    // What a Value cell stores for it: the longest leading number, 0 when
-    // there is none.
+    // The longest leading number, 0 when there is none: what the fields read.
     double stored;
+    // Whether a Value cell takes it: all of it one finite number.
+    bool cellTakes = false;
 };
 
 const std::vector<BadText>& badTexts()
@@ -60,7 +62,7 @@ const std::vector<BadText>& badTexts()
         {"nan", "nan", nan},
         {"inf", "inf", inf},
         {"-inf", "-inf", -inf},
-        {"0." + std::string(9998, '5'), "10 000 characters", 5.0 / 9.0},
+        {"0." + std::string(9998, '5'), "10 000 characters", 5.0 / 9.0, true},
         {"\xC2\xB5m \xC3\x84\xC3\x96\xC3\x9C \xE6\x97\xA5\xE6\x9C\xAC", "non-ASCII", 0.0},
     };
     return texts;
@@ -463,7 +465,7 @@ TEST_F(BadInputSweep, TextLeftInTheInitialBeamFieldsSurvivesAChangeOfConfigurati
     expectPathAsBuilt("initial beam");
 }
 
-TEST_F(BadInputSweep, ValueCellsTakeAnyTextInEveryConfigurationAndStoreItsLeadingNumber)
+TEST_F(BadInputSweep, ValueCellsTakeAnyTextInEveryConfigurationAndStoreOnlyWholeNumbers)
 {
     for (int c = 0; c < 3; ++c) {
         chooseConfiguration(c);
@@ -477,7 +479,9 @@ TEST_F(BadInputSweep, ValueCellsTakeAnyTextInEveryConfigurationAndStoreItsLeadin
                                           + " -> " + element->getParameterName(r);
                 const std::string good = originalText(e, r);
                 for (const BadText& bad : badTexts()) {
-                    const double expected = storedBy(*element, r, bad.stored);
+                    // A refused text leaves the value the cell held before.
+                    const double expected = bad.cellTakes ? storedBy(*element, r, bad.stored)
+                                                          : *element->getParameter(r);
                     typeIntoCell(e, r, bad.text, where + " <- " + bad.label);
                     EXPECT_TRUE(sameValue(*element->getParameter(r), expected))
                         << where << " <- " << bad.label << " stored " << *element->getParameter(r);
@@ -586,10 +590,15 @@ TEST_F(BadInputSweep, TheDiagramCopesWithNonFiniteParameters)
                 ASSERT_NE(MainWindowTestAccess::StabilityDiagram(*window), nullptr) << step;
                 expectSound(step + ", generated");
 
-                const wxSize panel = window->stabilityDiagramPanel->GetClientSize();
-                // Clicks keep the map, so one map serves all three.
-                for (const wxPoint& at : {wxPoint(0, 0), wxPoint(panel.x / 2, panel.y / 2),
-                                          wxPoint(panel.x - 1, panel.y - 1)}) {
+                const std::optional<diagram::Layout> frame =
+                    MainWindowTestAccess::stabilityView(*window).plotLayout();
+                ASSERT_TRUE(frame.has_value()) << step;
+                const int left = frame->x0 - 1, top = frame->y0 - 1;
+                // Clicks keep the map, so one map serves all three: the
+                // frame's corners and its middle.
+                for (const wxPoint& at : {wxPoint(left, top),
+                                          wxPoint((left + frame->x1) / 2, (top + frame->y1) / 2),
+                                          wxPoint(frame->x1, frame->y1)}) {
                     act(step + ", clicked", [&] { click(at.x, at.y); });
                     expectSound(step + ", clicked");
                     EXPECT_NE(MainWindowTestAccess::StabilityDiagram(*window), nullptr) << step;
