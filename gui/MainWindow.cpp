@@ -199,16 +199,14 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
                                         wxBORDER_SUNKEN | wxBORDER_DOUBLE);
     label_6 = new wxStaticText(this, wxID_ANY, "x Axis Parameter:");
     StabilityXChoice = new wxChoice(this, 7);
-    label_13 = new wxStaticText(this, wxID_ANY, "x Range (%):");
-    StabilityXRange = new wxSpinCtrl(this, wxID_ANY, "10", wxDefaultPosition, wxDefaultSize,
-                                     wxSP_ARROW_KEYS, 0, 100, 10);
+    label_13 = new wxStaticText(this, wxID_ANY, "x Range:");
+    StabilityXRange = new SweepWidthCtrl(this, 10.0);
     label_7 = new wxStaticText(this, wxID_ANY, "y Axis Parameter:", wxDefaultPosition,
                                wxDefaultSize, wxALIGN_CENTRE);
     StabilityYChoice = new wxChoice(this, 6);
-    label_14 = new wxStaticText(this, wxID_ANY, "y Range (%):", wxDefaultPosition,
+    label_14 = new wxStaticText(this, wxID_ANY, "y Range:", wxDefaultPosition,
                                 wxDefaultSize, wxALIGN_RIGHT);
-    StabilityYRange = new wxSpinCtrl(this, wxID_ANY, "10", wxDefaultPosition, wxDefaultSize,
-                                     wxSP_ARROW_KEYS, 0, 100, 10);
+    StabilityYRange = new SweepWidthCtrl(this, 10.0);
     generateStabilityButton = new wxButton(this, 7, "Generate Stability Diagram");
 
     set_properties();

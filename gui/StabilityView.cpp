@@ -1,5 +1,6 @@
 #include "gui/StabilityView.h"
 
+#include "gui/SweepWidthCtrl.h"
 #include "gui/diagramgeometry.h"
 #include "lib/beampath.h"
 #include "lib/matrixgenerator.h"
@@ -67,6 +68,31 @@ void StabilityView::populateChoices()
     fill(w.StabilityYChoice, w.stabilityAxesY, prevY, prevX, foundX);
 
     w.populatingStability = false;
+    showRangeUnits();
+}
+
+void StabilityView::showRangeUnits()
+{
+    auto label = [this](const char* axis, const wxChoice* choice, const std::vector<Axis>& axes) {
+        const int k = choice->GetSelection();
+        std::string unit;
+        if (k != wxNOT_FOUND && static_cast<std::size_t>(k) < axes.size()) {
+            const Axis& a = axes[static_cast<std::size_t>(k)];
+            if (axisParameter(w.Path, a))
+                unit = w.Path->getElement(static_cast<unsigned int>(a.elementId))
+                           ->getParameterUnit(a.parameterId);
+        }
+        return wxString(axis) + " Range" + (unit.empty() ? wxString() : " (" + wxString::FromUTF8(unit) + ")")
+               + ":";
+    };
+    const wxString x = label("x", w.StabilityXChoice, w.stabilityAxesX);
+    const wxString y = label("y", w.StabilityYChoice, w.stabilityAxesY);
+    if (x == w.label_13->GetLabel() && y == w.label_14->GetLabel())
+        return;
+    w.label_13->SetLabel(x);
+    w.label_14->SetLabel(y);
+    if (wxSizer* sizer = w.label_13->GetContainingSizer())
+        sizer->Layout();
 }
 
 wxString StabilityView::axisText(const Axis& axis) const
@@ -526,10 +552,10 @@ std::optional<Setup::Diagram> StabilityView::chosenAxes() const
     const Axis ay = w.stabilityAxesY[static_cast<std::size_t>(y)];
     if (!axisParameter(w.Path, ax) || !axisParameter(w.Path, ay))
         return std::nullopt;
-    auto axis = [this](const Axis& a, const wxSpinCtrl* range) {
+    auto axis = [this](const Axis& a, const SweepWidthCtrl* range) {
         MatrixGenerator* element = w.Path->getElement(static_cast<unsigned int>(a.elementId));
         return Setup::Axis{element->getName(), element->getParameterName(a.parameterId),
-                           static_cast<double>(range->GetValue())};
+                           range->GetValue()};
     };
     return Setup::Diagram{axis(ax, w.StabilityXRange), axis(ay, w.StabilityYRange)};
 }
@@ -550,13 +576,12 @@ void StabilityView::chooseAxes(const std::optional<Setup::Diagram>& axes)
         }
         return static_cast<int>(wxNOT_FOUND);
     };
-    // The range controls hold whole numbers from 0 to 100.
-    auto width = [](double value) {
-        return value >= 0.0 && value <= 100.0 ? static_cast<int>(std::lround(value))
-                                              : value > 100.0 ? 100 : 0;
-    };
-    w.StabilityXRange->SetValue(width(axes->x.width));
-    w.StabilityYRange->SetValue(width(axes->y.width));
+    // A file's width comes back exactly; one that no sweep can have
+    // (negative, not finite) becomes 0.
+    if (!w.StabilityXRange->SetValue(axes->x.width))
+        w.StabilityXRange->SetValue(0.0);
+    if (!w.StabilityYRange->SetValue(axes->y.width))
+        w.StabilityYRange->SetValue(0.0);
     const int x = find(w.stabilityAxesX, axes->x);
     if (x == wxNOT_FOUND)
         return;

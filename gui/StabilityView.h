@@ -113,6 +113,9 @@ private:
     std::optional<std::pair<double, double>> currentValues() const;
     static constexpr int crossArm = 4;  // pixels either side of the centre
 
+    // Names the unit of each chosen axis in its range label ("x Range
+    // (mm):"); a dimensionless or unchosen axis has "x Range:".
+    void showRangeUnits();
     // Whether both axis lists are what a rebuild from the path would give.
     bool axesFollowPath() const;
     // The red marks of the current map in the plot area, from a picture

@@ -153,14 +153,14 @@ public:
     }
     bool available() const { return deleteText && insertText && emit; }
 
-    void type(wxSpinCtrl* spin, const std::string& text) const
+    void type(wxTextCtrl* spin, const std::string& text) const
     {
         void* entry = spin->GetHandle();
         deleteText(entry, 0, -1);
         int position = 0;
         insertText(entry, text.c_str(), static_cast<int>(text.size()), &position);
     }
-    void pressEnter(wxSpinCtrl* spin) const { emit(spin->GetHandle(), "activate"); }
+    void pressEnter(wxTextCtrl* spin) const { emit(spin->GetHandle(), "activate"); }
 
 private:
     using DeleteText = void (*)(void*, int, int);
@@ -498,7 +498,7 @@ TEST_F(BadInputSweep, ValueCellsTakeAnyTextInEveryConfigurationAndStoreOnlyWhole
     }
 }
 
-TEST_F(BadInputSweep, RangeSpinControlsTakeAnyTextAndStayWithinTheirRange)
+TEST_F(BadInputSweep, RangeControlsTakeAnyTextAndKeepAWidth)
 {
     const SpinTyping typing;
     ASSERT_TRUE(typing.available()) << "GTK's entry functions were not found";
@@ -506,10 +506,12 @@ TEST_F(BadInputSweep, RangeSpinControlsTakeAnyTextAndStayWithinTheirRange)
     act("picking the axes", [&] { picked = pickX("d1 -> d") && pickY("M2 -> ROC"); });
     ASSERT_TRUE(picked);
     struct Spin {
-        wxSpinCtrl* control;
+        SweepWidthCtrl* range;
+        wxTextCtrl* control;
         const char* name;
     };
-    const Spin spins[] = {{window->StabilityXRange, "x range"}, {window->StabilityYRange, "y range"}};
+    const Spin spins[] = {{window->StabilityXRange, window->StabilityXRange->textField(), "x range"},
+                          {window->StabilityYRange, window->StabilityYRange->textField(), "y range"}};
     for (int c = 0; c < 3; ++c) {
         chooseConfiguration(c);
         for (const Spin& spin : spins) {
@@ -527,9 +529,12 @@ TEST_F(BadInputSweep, RangeSpinControlsTakeAnyTextAndStayWithinTheirRange)
 
                 act(step + ", Enter", [&] { typing.pressEnter(spin.control); });
                 expectSound(step + ", Enter");
-                const int range = spin.control->GetValue();
-                EXPECT_GE(range, 0) << step;
-                EXPECT_LE(range, 100) << step;
+                // A text that is no width leaves the width before it (10),
+                // and Enter puts its text back; 10 000 characters of 0.555...
+                // are a width.
+                const double range = spin.range->GetValue();
+                EXPECT_TRUE(range == 10 || (bad.cellTakes && range == bad.stored)) << step << " " << range;
+                EXPECT_EQ(spin.control->GetValue(), wx(numbertext::formatShortest(range))) << step;
 
                 if (c != 2) {
                     act(step + ", generating", [&] { pressGenerate(); });
@@ -547,7 +552,7 @@ TEST_F(BadInputSweep, RangeSpinControlsTakeAnyTextAndStayWithinTheirRange)
                     typing.pressEnter(spin.control);
                 });
                 expectSound(step + ", restored");
-                EXPECT_EQ(spin.control->GetValue(), 10) << step;
+                EXPECT_EQ(spin.range->GetValue(), 10) << step;
             }
             expectAnswerAfterPendingEvents(std::string(configurations[c]) + ": " + spin.name);
         }

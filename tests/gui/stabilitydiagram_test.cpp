@@ -2,6 +2,7 @@
 // map, its labels and marks, clicking into it, and requests that name an
 // element which is no longer where the map found it.
 #include "gui/diagramgeometry.h"
+#include "lib/numbertext.h"
 #include "lib/stability.h"
 #include "tests/gui/diagramsupport.h"
 #include "tests/gui/harness.h"
@@ -370,6 +371,37 @@ TEST_F(StabilityDiagram, HoverReadsTheValuesAndStabilityUnderThePointer)
     EXPECT_EQ(0, std::memcmp(before.GetData(), after.GetData(),
                              static_cast<std::size_t>(before.GetWidth()) * before.GetHeight() * 3))
         << "hovering changed the cached picture";
+}
+
+// The up and down keys in a range field step along 1, 2, 5 of each decade,
+// so that a width in radians and one in millimetres both find sensible
+// neighbours.
+TEST_F(StabilityDiagram, RangeKeysStepAlongOneTwoFive)
+{
+    SweepWidthCtrl* range = window->StabilityXRange;
+    auto press = [range](int key) {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = key;
+        event.SetEventObject(range->textField());
+        range->textField()->GetEventHandler()->ProcessEvent(event);
+        return range->GetValue();
+    };
+    const struct {
+        double from;
+        int key;
+        double to;
+    } cases[] = {
+        {0.3, WXK_UP, 0.5}, {0.3, WXK_DOWN, 0.2}, {0.05, WXK_DOWN, 0.02}, {0.5, WXK_UP, 1},
+        {10, WXK_UP, 20}, {10, WXK_DOWN, 5}, {20, WXK_UP, 50}, {50, WXK_UP, 100},
+        {0, WXK_UP, 1}, {0, WXK_DOWN, 0}, {1e-9, WXK_DOWN, 0}, {7, WXK_DOWN, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + (c.key == WXK_UP ? " up" : " down"));
+        range->SetValue(c.from);
+        EXPECT_EQ(press(c.key), c.to);
+        EXPECT_EQ(range->textField()->GetValue(),
+                  wxString::FromUTF8(numbertext::formatShortest(c.to).c_str()));
+    }
 }
 
 TEST_F(StabilityDiagram, AnyChangeMarksTheDiagramOutdated)
