@@ -149,9 +149,8 @@ public:
     {
         deleteText = reinterpret_cast<DeleteText>(dlsym(RTLD_DEFAULT, "gtk_editable_delete_text"));
         insertText = reinterpret_cast<InsertText>(dlsym(RTLD_DEFAULT, "gtk_editable_insert_text"));
-        emit = reinterpret_cast<Emit>(dlsym(RTLD_DEFAULT, "g_signal_emit_by_name"));
     }
-    bool available() const { return deleteText && insertText && emit; }
+    bool available() const { return deleteText && insertText; }
 
     void type(wxTextCtrl* spin, const std::string& text) const
     {
@@ -160,15 +159,21 @@ public:
         int position = 0;
         insertText(entry, text.c_str(), static_cast<int>(text.size()), &position);
     }
-    void pressEnter(wxTextCtrl* spin) const { emit(spin->GetHandle(), "activate"); }
+    // The key as the field receives it: a single-line field turns Return
+    // into its Enter event itself.
+    void pressEnter(wxTextCtrl* field) const
+    {
+        wxKeyEvent key(wxEVT_CHAR);
+        key.m_keyCode = WXK_RETURN;
+        key.SetEventObject(field);
+        field->GetEventHandler()->ProcessEvent(key);
+    }
 
 private:
     using DeleteText = void (*)(void*, int, int);
     using InsertText = void (*)(void*, const char*, int, int*);
-    using Emit = void (*)(void*, const char*, ...);
     DeleteText deleteText = nullptr;
     InsertText insertText = nullptr;
-    Emit emit = nullptr;
 };
 
 class BadInputSweep : public DiagramFixture {
