@@ -295,7 +295,7 @@ TEST_F(MainWindowFixture, MenuBarHoldsItsMenusWithTheirItemsInOrder)
                   {520, "Refresh Plots"}, {521, "Preferences ..."}}},
         {"View", {{550, "Show Legend", wxITEM_CHECK}, {551, "Mark Current Values", wxITEM_CHECK},
                   {620, "Show Element Positions", wxITEM_CHECK}, {621, "Beam at Elements ..."},
-                  {623, "Misalignment ..."}}},
+                  {623, "Misalignment ..."}, {624, "Parameter Plot ..."}}},
         {"Tools", {{630, "Solve ..."}}},
         {"Help", {{530, "Manual ..."}, {531, "What is this ..."}, {532, "About ..."}}},
         {"Debug", {{540, "Write BPath"}}},
