@@ -43,7 +43,8 @@ void give(wxWindow* control, const wxString& text, bool tooltip = true)
 const char* const rangeHelp =
     "The full width of the sweep of the %s axis, in the parameter's own unit (mm for a length, "
     "rad for an angle), centred on the parameter's current value: 20 around d = 100 mm sweeps "
-    "90 mm to 110 mm. A whole number from 0 to 100.";
+    "90 mm to 110 mm. Any real number from 0 up, typed with a point; the arrows step along 1, 2, "
+    "5 of each decade.";
 
 }  // namespace
 
@@ -135,10 +136,14 @@ void ContextHelp::attach(MainWindow& w)
     give(w.StabilityXChoice, "The parameter along the x axis of the stability diagram.");
     give(w.label_13, wxString::Format(rangeHelp, "x"));
     give(w.StabilityXRange, wxString::Format(rangeHelp, "x"));
+    for (wxWindow* part : w.StabilityXRange->GetChildren())  // the field and its arrows
+        give(part, wxString::Format(rangeHelp, "x"));
     give(w.label_7, "The parameter along the y axis of the stability diagram.");
     give(w.StabilityYChoice, "The parameter along the y axis of the stability diagram.");
     give(w.label_14, wxString::Format(rangeHelp, "y"));
     give(w.StabilityYRange, wxString::Format(rangeHelp, "y"));
+    for (wxWindow* part : w.StabilityYRange->GetChildren())  // the field and its arrows
+        give(part, wxString::Format(rangeHelp, "y"));
     give(w.generateStabilityButton,
          "Computes the stability diagram of the chosen parameters around their current values.");
 }

@@ -5,6 +5,7 @@
 #include "gui/MainWindow.h"
 #include "gui/SetupDocument.h"
 #include "lib/matrixgenerator.h"
+#include "lib/numbertext.h"
 
 #include <cstdlib>
 #include <utility>
@@ -47,9 +48,9 @@ void EditHistory::connect()
                               w.InnitialWYText, w.InnitialRYText, w.InnitialM2XText,
                               w.InnitialM2YText})
         field->Bind(wxEVT_KILL_FOCUS, &EditHistory::onLeaveField, this);
-    for (wxSpinCtrl* range : {w.StabilityXRange, w.StabilityYRange}) {
-        range->Bind(wxEVT_SPINCTRL, &EditHistory::onRange, this);
-        range->Bind(wxEVT_KILL_FOCUS, &EditHistory::onLeaveField, this);
+    for (SweepWidthCtrl* range : {w.StabilityXRange, w.StabilityYRange}) {
+        range->Bind(wxEVT_SPINCTRLDOUBLE, &EditHistory::onRange, this);
+        range->textField()->Bind(wxEVT_KILL_FOCUS, &EditHistory::onLeaveField, this);
     }
     updateMenu();
 }
@@ -71,8 +72,9 @@ History::Entry EditHistory::capture() const
         e.fields.push_back(utf8(text));
     e.fields.push_back(utf8(w.StabilityXChoice->GetStringSelection()));
     e.fields.push_back(utf8(w.StabilityYChoice->GetStringSelection()));
-    e.fields.push_back(std::to_string(w.StabilityXRange->GetValue()));
-    e.fields.push_back(std::to_string(w.StabilityYRange->GetValue()));
+    // Exactly: a width of 0.3 must come back as 0.3.
+    e.fields.push_back(numbertext::formatShortest(w.StabilityXRange->GetValue()));
+    e.fields.push_back(numbertext::formatShortest(w.StabilityYRange->GetValue()));
     e.selection = w.elementList->GetSelection();
     return e;
 }
@@ -248,8 +250,8 @@ void EditHistory::show(History::Entry entry)
                 w.StabilityYChoice->SetSelection(w.StabilityYChoice->FindString(y, true));
             w.populateStabilityChoice();
         }
-        w.StabilityXRange->SetValue(std::atoi(f[xRangeField].c_str()));
-        w.StabilityYRange->SetValue(std::atoi(f[yRangeField].c_str()));
+        w.StabilityXRange->SetValue(numbertext::parseLeadingNumber(f[xRangeField]));
+        w.StabilityYRange->SetValue(numbertext::parseLeadingNumber(f[yRangeField]));
     }
 
     const int count = static_cast<int>(w.elementList->GetCount());
@@ -299,7 +301,7 @@ void EditHistory::onLeaveField(wxFocusEvent& event)
     event.Skip();
 }
 
-void EditHistory::onRange(wxSpinEvent& event)
+void EditHistory::onRange(wxSpinDoubleEvent& event)
 {
     typed(event.GetEventObject());
     event.Skip();

@@ -96,7 +96,7 @@ private:
 
     void onTypingPause(wxTimerEvent& event);
     void onLeaveField(wxFocusEvent& event);
-    void onRange(wxSpinEvent& event);
+    void onRange(wxSpinDoubleEvent& event);
 };
 
 #endif  // QUON_GUI_EDITHISTORY_H

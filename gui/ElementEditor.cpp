@@ -5,6 +5,7 @@
 #include "lib/numbertext.h"
 #include "lib/beampath.h"
 #include "lib/matrixgenerator.h"
+#include "lib/parameterdomain.h"
 
 #include <cstddef>
 #include <string>
@@ -20,8 +21,23 @@ wxString elementListEntry(const MatrixGenerator& element)
 
 namespace {
 
-// The background of a Value cell whose text was read only in part.
-const wxColour lenientColour(255, 236, 170);
+// The background of a Value cell whose text was refused.
+const wxColour refusedColour(255, 205, 205);
+
+// Why `text` (spaces trimmed) is no number a cell takes; empty when it is one.
+std::string notANumber(const std::string& text)
+{
+    if (text.empty())
+        return "The cell is empty.";
+    std::string withPoint = text;
+    for (char& c : withPoint)
+        if (c == ',')
+            c = '.';
+    double ignored = 0.0;
+    if (withPoint != text && numbertext::parseWholeNumber(withPoint, ignored))
+        return "\"" + text + "\" is not a number: decimals take a point.";
+    return "\"" + text + "\" is not a number.";
+}
 
 }  // namespace
 
@@ -43,22 +59,19 @@ void ElementEditor::updateButtons()
 
 wxString ElementEditor::valueTooltip(int row) const
 {
-    return row >= 0 && static_cast<std::size_t>(row) < leniency.size()
-               ? leniency[static_cast<std::size_t>(row)]
+    return row >= 0 && static_cast<std::size_t>(row) < refusals.size()
+               ? refusals[static_cast<std::size_t>(row)]
                : wxString();
 }
 
-void ElementEditor::markLenient(int row, const wxString& text, double read)
+void ElementEditor::markRefused(int row, const wxString& why)
 {
-    double whole = 0.0;
-    const bool isNumber = numbertext::parseWholeNumber(std::string(text.utf8_str()), whole);
     const std::size_t r = static_cast<std::size_t>(row);
-    if (r >= leniency.size())
-        leniency.resize(r + 1);
-    leniency[r] = isNumber ? wxString()
-                           : "read as " + wxString::FromAscii(numbertext::formatFixed(read).c_str());
+    if (r >= refusals.size())
+        refusals.resize(r + 1);
+    refusals[r] = why;
     w.elementDataTable->SetCellBackgroundColour(
-        row, 1, isNumber ? w.elementDataTable->GetDefaultCellBackgroundColour() : lenientColour);
+        row, 1, why.empty() ? w.elementDataTable->GetDefaultCellBackgroundColour() : refusedColour);
     w.elementDataTable->RefreshBlock(row, 1, row, 1);
 }
 
@@ -202,7 +215,7 @@ void ElementEditor::fillTable()
         table->DeleteRows(0, rows);
     valueTexts.clear();
     valueEdited.clear();
-    leniency.clear();
+    refusals.clear();
     MatrixGenerator* element = w.CurrentMatrix;
     if (!element)
         return;
@@ -243,8 +256,23 @@ void ElementEditor::writeBack()
         if (row < valueTexts.size() && !valueEdited[row] && text == valueTexts[row]
             && wxString::FromUTF8(numbertext::formatFixed(*parameter).c_str()) == text)
             continue;
-        *parameter = numbertext::parseLeadingNumber(std::string(text.utf8_str()));
-        markLenient(i, text, *parameter);
+        // Only a cell that is wholly a number counts: "1,5" read as 1 or
+        // "abc" as 0 would change the design behind the user's back.
+        wxString trimmed = text;
+        trimmed.Trim(true).Trim(false);
+        const std::string typed(trimmed.utf8_str());
+        double value = 0.0;
+        std::string why = numbertext::parseWholeNumber(typed, value)
+                              ? parameterdomain::refusal(element->getType(),
+                                                         element->getParameterName(i), value)
+                              : notANumber(typed);
+        if (why.empty()) {
+            *parameter = value;
+            markRefused(i, wxString());
+        } else {
+            why += " The value stays " + numbertext::formatShortest(*parameter) + ".";
+            markRefused(i, wxString::FromUTF8(why.c_str()));
+        }
     }
 }
 

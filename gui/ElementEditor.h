@@ -37,25 +37,28 @@ public:
     // The table's rows for CurrentMatrix (none when it is null).
     void fillTable();
 
-    // The tooltip of a Value cell whose text was not wholly a number: what
-    // was read from it ("read as 55.000000"); empty for other cells.
+    // The tooltip of a Value cell whose text was refused: why, and the
+    // value the parameter kept ("\"1,5\" is not a number: decimals take a
+    // point. The value stays 100."); empty for other cells.
     wxString valueTooltip(int row) const;
 
 private:
     MainWindow& w;
-    // Per row, the tooltip of a Value cell read leniently.
-    std::vector<wxString> leniency;
+    // Per row, why the Value cell's text was refused; empty when it was not.
+    std::vector<wxString> refusals;
     // Value texts as last written per table row, and whether the user has
     // edited that row's Value cell since.
     std::vector<wxString> valueTexts;
     std::vector<bool> valueEdited;
 
     // Stores the Value cells the user has changed into CurrentMatrix; a cell
-    // still showing the text the program wrote leaves the exact value alone.
+    // still showing the text the program wrote leaves the exact value alone,
+    // and one that is not wholly a number the kind can take is refused: the
+    // parameter keeps its value and the cell keeps the text, marked.
     void writeBack();
     void insertListEntry(MatrixGenerator* element, int position);
-    // Shows what a Value cell that is not wholly a number was read as.
-    void markLenient(int row, const wxString& text, double read);
+    // Marks a Value cell refused for `why`, or unmarks it when empty.
+    void markRefused(int row, const wxString& why);
     // Only the Value column takes input: a cursor moving onto a name or a
     // unit goes to the Value of that row, or of the next or previous row
     // when it came along the row (Tab, Shift+Tab).

@@ -201,16 +201,14 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
                                         wxBORDER_SUNKEN | wxBORDER_DOUBLE);
     label_6 = new wxStaticText(this, wxID_ANY, "x Axis Parameter:");
     StabilityXChoice = new wxChoice(this, 7);
-    label_13 = new wxStaticText(this, wxID_ANY, "x Range (%):");
-    StabilityXRange = new wxSpinCtrl(this, wxID_ANY, "10", wxDefaultPosition, wxDefaultSize,
-                                     wxSP_ARROW_KEYS, 0, 100, 10);
+    label_13 = new wxStaticText(this, wxID_ANY, "x Range:");
+    StabilityXRange = new SweepWidthCtrl(this, 10.0);
     label_7 = new wxStaticText(this, wxID_ANY, "y Axis Parameter:", wxDefaultPosition,
                                wxDefaultSize, wxALIGN_CENTRE);
     StabilityYChoice = new wxChoice(this, 6);
-    label_14 = new wxStaticText(this, wxID_ANY, "y Range (%):", wxDefaultPosition,
+    label_14 = new wxStaticText(this, wxID_ANY, "y Range:", wxDefaultPosition,
                                 wxDefaultSize, wxALIGN_RIGHT);
-    StabilityYRange = new wxSpinCtrl(this, wxID_ANY, "10", wxDefaultPosition, wxDefaultSize,
-                                     wxSP_ARROW_KEYS, 0, 100, 10);
+    StabilityYRange = new SweepWidthCtrl(this, 10.0);
     generateStabilityButton = new wxButton(this, 7, "Generate Stability Diagram");
 
     set_properties();
@@ -239,6 +237,8 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     beamPlotPanel->Bind(wxEVT_MOTION, &MainWindow::beamPlotHover, this);
     beamPlotPanel->Bind(wxEVT_LEAVE_WINDOW, &MainWindow::beamPlotLeft, this);
     stabilityDiagramPanel->Bind(wxEVT_PAINT, &MainWindow::paintStabilityDiagram, this);
+    stabilityDiagramPanel->Bind(wxEVT_MOTION, &MainWindow::stabilityDiagramHover, this);
+    stabilityDiagramPanel->Bind(wxEVT_LEAVE_WINDOW, &MainWindow::stabilityDiagramLeft, this);
     elementEditor->connect();
     editHistory->connect();
     recentFiles.UseMenu(recentMenu);
@@ -677,6 +677,11 @@ void MainWindow::parameterPlot(wxCommandEvent& /*event*/)
 void MainWindow::copyPlot(wxCommandEvent& /*event*/) { plotExport->copyPlot(); }
 void MainWindow::beamPlotHover(wxMouseEvent& event) { beamPlotView->hover(event.GetX(), event.GetY()); }
 void MainWindow::beamPlotLeft(wxMouseEvent& /*event*/) { beamPlotView->leave(); }
+void MainWindow::stabilityDiagramHover(wxMouseEvent& event)
+{
+    stabilityView->hover(event.GetX(), event.GetY());
+}
+void MainWindow::stabilityDiagramLeft(wxMouseEvent& /*event*/) { stabilityView->leave(); }
 
 void MainWindow::saveImage(wxCommandEvent& /*event*/) { plotExport->saveImage(); }
 void MainWindow::saveData(wxCommandEvent& /*event*/) { menuCommands->saveData(); }

@@ -10,6 +10,7 @@
 #include <wx/timer.h>
 #include <wx/spinctrl.h>
 
+#include "gui/SweepWidthCtrl.h"
 #include "gui/ViewOptions.h"
 #include "lib/preferences.h"
 #include "gui/BeamTableWindow.h"
@@ -127,6 +128,8 @@ private:
     wxWeakRef<MatchWindow> matchWindow;
     void beamPlotHover(wxMouseEvent& event);
     void beamPlotLeft(wxMouseEvent& event);
+    void stabilityDiagramHover(wxMouseEvent& event);
+    void stabilityDiagramLeft(wxMouseEvent& event);
 
     // Model. Every pointer except CurrentMatrix owns its object and is null
     // when absent.
@@ -193,11 +196,11 @@ protected:
     wxStaticText* label_6;
     wxChoice* StabilityXChoice;
     wxStaticText* label_13;
-    wxSpinCtrl* StabilityXRange;
+    SweepWidthCtrl* StabilityXRange;
     wxStaticText* label_7;
     wxChoice* StabilityYChoice;
     wxStaticText* label_14;
-    wxSpinCtrl* StabilityYRange;
+    SweepWidthCtrl* StabilityYRange;
     wxButton* generateStabilityButton;
 
     wxDECLARE_EVENT_TABLE();

@@ -54,8 +54,8 @@ Preferences PreferenceStore::load()
     Preferences read;
     readNumber(*config, stepKey, read.samplingStep);
     readWhole(*config, pointsKey, read.mapPoints);
-    readWhole(*config, widthXKey, read.sweepWidthX);
-    readWhole(*config, widthYKey, read.sweepWidthY);
+    readNumber(*config, widthXKey, read.sweepWidthX);
+    readNumber(*config, widthYKey, read.sweepWidthY);
     readWhole(*config, digitsKey, read.resultDigits);
     keepIfValid(loaded, &Preferences::samplingStep, read);
     keepIfValid(loaded, &Preferences::mapPoints, read);
@@ -72,8 +72,8 @@ bool PreferenceStore::save(const Preferences& preferences)
         return false;
     config->Write(stepKey, wxString::FromAscii(numbertext::formatShortest(preferences.samplingStep).c_str()));
     config->Write(pointsKey, static_cast<long>(preferences.mapPoints));
-    config->Write(widthXKey, static_cast<long>(preferences.sweepWidthX));
-    config->Write(widthYKey, static_cast<long>(preferences.sweepWidthY));
+    config->Write(widthXKey, wxString::FromAscii(numbertext::formatShortest(preferences.sweepWidthX).c_str()));
+    config->Write(widthYKey, wxString::FromAscii(numbertext::formatShortest(preferences.sweepWidthY).c_str()));
     config->Write(digitsKey, static_cast<long>(preferences.resultDigits));
     return config->Flush();
 }

@@ -25,9 +25,12 @@ wxString numberText(double value)
     return wxString::FromAscii(numbertext::formatShortest(value).c_str());
 }
 
+// Spaces around the number do not count.
 bool readNumber(const wxTextCtrl* field, double& value)
 {
-    return numbertext::parseWholeNumber(std::string(field->GetValue().utf8_str()), value);
+    wxString text = field->GetValue();
+    text.Trim(true).Trim(false);
+    return numbertext::parseWholeNumber(std::string(text.utf8_str()), value);
 }
 
 // A whole number beyond the range of int reads as the nearest end of it,
@@ -145,13 +148,22 @@ void PreferencesDialog::accept(wxCommandEvent& /*event*/)
         const char* name;
     } wholes[] = {
         {mapPointsText, &wanted.mapPoints, "The stability map grid"},
-        {sweepWidthXText, &wanted.sweepWidthX, "The default x sweep width"},
-        {sweepWidthYText, &wanted.sweepWidthY, "The default y sweep width"},
         {resultDigitsText, &wanted.resultDigits, "The number of digits"},
     };
-    if (!readNumber(samplingStepText, wanted.samplingStep)) {
-        refuse("The sampling step is not a number.");
-        return;
+    const struct {
+        wxTextCtrl* field;
+        double* number;
+        const char* name;
+    } numbers[] = {
+        {samplingStepText, &wanted.samplingStep, "The sampling step"},
+        {sweepWidthXText, &wanted.sweepWidthX, "The default x sweep width"},
+        {sweepWidthYText, &wanted.sweepWidthY, "The default y sweep width"},
+    };
+    for (const auto& number : numbers) {
+        if (!readNumber(number.field, *number.number)) {
+            refuse(wxString(number.name) + " is not a number.");
+            return;
+        }
     }
     for (const auto& whole : wholes) {
         if (!readWhole(whole.field, *whole.whole)) {

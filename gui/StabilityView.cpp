@@ -1,5 +1,6 @@
 #include "gui/StabilityView.h"
 
+#include "gui/SweepWidthCtrl.h"
 #include "gui/diagramgeometry.h"
 #include "lib/beampath.h"
 #include "lib/matrixgenerator.h"
@@ -67,6 +68,31 @@ void StabilityView::populateChoices()
     fill(w.StabilityYChoice, w.stabilityAxesY, prevY, prevX, foundX);
 
     w.populatingStability = false;
+    showRangeUnits();
+}
+
+void StabilityView::showRangeUnits()
+{
+    auto label = [this](const char* axis, const wxChoice* choice, const std::vector<Axis>& axes) {
+        const int k = choice->GetSelection();
+        std::string unit;
+        if (k != wxNOT_FOUND && static_cast<std::size_t>(k) < axes.size()) {
+            const Axis& a = axes[static_cast<std::size_t>(k)];
+            if (axisParameter(w.Path, a))
+                unit = w.Path->getElement(static_cast<unsigned int>(a.elementId))
+                           ->getParameterUnit(a.parameterId);
+        }
+        return wxString(axis) + " Range" + (unit.empty() ? wxString() : " (" + wxString::FromUTF8(unit) + ")")
+               + ":";
+    };
+    const wxString x = label("x", w.StabilityXChoice, w.stabilityAxesX);
+    const wxString y = label("y", w.StabilityYChoice, w.stabilityAxesY);
+    if (x == w.label_13->GetLabel() && y == w.label_14->GetLabel())
+        return;
+    w.label_13->SetLabel(x);
+    w.label_14->SetLabel(y);
+    if (wxSizer* sizer = w.label_13->GetContainingSizer())
+        sizer->Layout();
 }
 
 wxString StabilityView::axisText(const Axis& axis) const
@@ -125,12 +151,12 @@ void StabilityView::reDraw()
         return;  // not laid out yet: nothing to draw on
     // plotBeam redraws after every result field it writes, a dozen times
     // per edit, and all but the first would compose the same picture again.
-    const std::optional<wxPoint> cross = currentValuesPoint(size);
+    const std::optional<std::pair<double, double>> values = currentValues();
     const wxString key = wxString::Format(
-        "%u %d %d %d %d %d|%s|%s|%d %d %d", mapSerial, w.StabilityDiagram != nullptr,
+        "%u %d %d %d %d %d|%s|%s|%d %a %a", mapSerial, w.StabilityDiagram != nullptr,
         w.stabilityDiagramOutdated, size.x, size.y, w.StabilityXChoice->GetSelection(),
         w.StabilityXChoice->GetStringSelection(), w.StabilityYChoice->GetStringSelection(),
-        cross.has_value(), cross ? cross->x : 0, cross ? cross->y : 0);
+        values.has_value(), values ? values->first : 0.0, values ? values->second : 0.0);
     if (w.StabilityDiagramBitmap && w.StabilityDiagramBitmap->GetSize() == size
         && key == pictureKey) {
         w.stabilityDiagramPanel->Refresh(false);
@@ -145,8 +171,10 @@ void StabilityView::reDraw()
 
     wxMemoryDC dc(*w.StabilityDiagramBitmap);
     drawnTexts.clear();
-    drawPicture(dc, size, Marks::cachedPicture, &drawnTexts);
+    layout = drawPicture(dc, size, Marks::cachedPicture, &drawnTexts);
+    layoutSize = size;
     dc.SelectObject(wxNullBitmap);
+    updateReadout();
     w.stabilityDiagramPanel->Refresh(false);
     w.Refresh(true);
 }
@@ -156,9 +184,10 @@ void StabilityView::draw(wxDC& dc, const wxSize& size, Marks marks)
     drawPicture(dc, size, marks, nullptr);
 }
 
-void StabilityView::drawPicture(wxDC& dc, const wxSize& size, Marks marks,
-                                std::vector<std::pair<wxString, wxPoint>>* texts)
+std::optional<diagram::Layout> StabilityView::drawPicture(
+    wxDC& dc, const wxSize& size, Marks marks, std::vector<std::pair<wxString, wxPoint>>* texts)
 {
+    std::optional<diagram::Layout> drawn;
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
     dc.SetFont(*wxSWISS_FONT);
@@ -168,7 +197,6 @@ void StabilityView::drawPicture(wxDC& dc, const wxSize& size, Marks marks,
     dc.SetTextForeground(*wxBLACK);
     dc.SetBackgroundMode(wxTRANSPARENT);
     const int h = dc.GetTextExtent("Gg").GetHeight();
-    const std::optional<wxPoint> cross = currentValuesPoint(size);
     auto text = [texts, &dc](const wxString& line, const diagram::Point& at) {
         dc.DrawText(line, at.x, at.y);
         if (texts)
@@ -232,13 +260,14 @@ void StabilityView::drawPicture(wxDC& dc, const wxSize& size, Marks marks,
         dc.DrawRectangle(l.x0 - 1, l.y0 - 1, l.x1 - l.x0 + 2, l.y1 - l.y0 + 2);
         dc.SetPen(redPen);
         if (l.hasPlotArea()) {
-            const wxRect area(l.x0, l.y0, l.x1 - l.x0, l.y1 - l.y0);
+            drawn = l;
             if (marks == Marks::cachedPicture)
-                drawMarks(dc, area, size);
+                drawMarks(dc, l);
             else
-                drawMarkRuns(dc, area, size);
+                drawMarkRuns(dc, l);
         }
 
+        const std::optional<wxPoint> cross = drawn ? currentValuesPoint(l) : std::nullopt;
         if (cross) {
             dc.SetPen(blackPen);
             dc.DrawLine(cross->x - crossArm, cross->y, cross->x + crossArm + 1, cross->y);
@@ -256,25 +285,19 @@ void StabilityView::drawPicture(wxDC& dc, const wxSize& size, Marks marks,
     // SceneRenderer::draw).
     dc.SetPen(*wxBLACK_PEN);
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    return drawn;
 }
 
 // The marks are the same for every redraw of one map at one size, and a
 // redraw comes with every edit; putting 100 000 points one by one through
 // the drawing context each time would cost more than the rest of the edit.
-void StabilityView::drawMarks(wxDC& dc, const wxRect& area, const wxSize& bitmapSize)
+void StabilityView::drawMarks(wxDC& dc, const diagram::Layout& l)
 {
-    if (marksSerial != mapSerial || marksArea != area
-        || marksBitmapSize != bitmapSize || !marks.IsOk()) {
-        const diagram::Layout l = diagram::layout({bitmapSize.x, bitmapSize.y}, {0, 0}, {0, 0});
-        diagram::Layout plot = l;
-        plot.x0 = area.x;
-        plot.y0 = area.y;
-        plot.x1 = area.GetRight() + 1;
-        plot.y1 = area.GetBottom() + 1;
+    const wxRect area(l.x0, l.y0, l.x1 - l.x0, l.y1 - l.y0);
+    if (marksSerial != mapSerial || marksArea != area || !marks.IsOk()) {
         Stability* map = w.StabilityDiagram;
         const std::vector<unsigned char> mask = diagram::stableMask(
-            plot, {bitmapSize.x, bitmapSize.y}, mapPoints,
-            [map](int i, int j) { return map->getResult(i, j); });
+            l, mapPoints, [map](int i, int j) { return map->getResult(i, j); });
 
         wxImage image(area.width, area.height, false);
         unsigned char* rgb = image.GetData();
@@ -290,22 +313,16 @@ void StabilityView::drawMarks(wxDC& dc, const wxRect& area, const wxSize& bitmap
         marks = wxBitmap(image);
         marksSerial = mapSerial;
         marksArea = area;
-        marksBitmapSize = bitmapSize;
     }
     dc.DrawBitmap(marks, area.x, area.y, true);
 }
 
-void StabilityView::drawMarkRuns(wxDC& dc, const wxRect& area, const wxSize& bitmapSize) const
+void StabilityView::drawMarkRuns(wxDC& dc, const diagram::Layout& l) const
 {
-    diagram::Layout plot = diagram::layout({bitmapSize.x, bitmapSize.y}, {0, 0}, {0, 0});
-    plot.x0 = area.x;
-    plot.y0 = area.y;
-    plot.x1 = area.GetRight() + 1;
-    plot.y1 = area.GetBottom() + 1;
+    const wxRect area(l.x0, l.y0, l.x1 - l.x0, l.y1 - l.y0);
     Stability* map = w.StabilityDiagram;
     const std::vector<unsigned char> mask =
-        diagram::stableMask(plot, {bitmapSize.x, bitmapSize.y}, mapPoints,
-                            [map](int i, int j) { return map->getResult(i, j); });
+        diagram::stableMask(l, mapPoints, [map](int i, int j) { return map->getResult(i, j); });
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(wxColour(255, 0, 0)));
     const std::size_t width = static_cast<std::size_t>(area.width);
@@ -382,9 +399,10 @@ void StabilityView::dropMap()
     delete w.StabilityDiagram;
     w.StabilityDiagram = nullptr;
     ++mapSerial;
+    updateReadout();
 }
 
-std::optional<wxPoint> StabilityView::currentValuesPoint(const wxSize& size) const
+std::optional<std::pair<double, double>> StabilityView::currentValues() const
 {
     if (!w.viewOptions.markCurrentValues || !w.StabilityDiagram || !w.Path)
         return std::nullopt;
@@ -393,24 +411,44 @@ std::optional<wxPoint> StabilityView::currentValuesPoint(const wxSize& size) con
     if (!px || !py || axisText(w.stabilityXChoice) != xName
         || axisText(w.stabilityYChoice) != yName)
         return std::nullopt;
+    return std::make_pair(*px, *py);
+}
+
+std::optional<wxPoint> StabilityView::currentValuesPoint(const diagram::Layout& l) const
+{
+    const std::optional<std::pair<double, double>> values = currentValues();
+    if (!values)
+        return std::nullopt;
     const Stability& map = *w.StabilityDiagram;
-    const double fx = (*px - map.getXValue(0.0)) / (map.getXValue(1.0) - map.getXValue(0.0));
-    const double fy = (*py - map.getYValue(0.0)) / (map.getYValue(1.0) - map.getYValue(0.0));
+    const double fx = (values->first - map.getXValue(0.0))
+                      / (map.getXValue(1.0) - map.getXValue(0.0));
+    const double fy = (values->second - map.getYValue(0.0))
+                      / (map.getYValue(1.0) - map.getYValue(0.0));
     // Outside the map, or a sweep of no width (not a number): no cross.
     if (!(fx >= 0.0 && fx <= 1.0 && fy >= 0.0 && fy <= 1.0))
         return std::nullopt;
-    // Pixel column i stands for the fraction i / width, as clicks are read.
-    return wxPoint(static_cast<int>(fx * size.x), static_cast<int>(fy * size.y));
+    return wxPoint(diagram::framePixel(fx, l.x0 - 1, l.x1), diagram::framePixel(fy, l.y0 - 1, l.y1));
+}
+
+std::optional<std::pair<double, double>> StabilityView::fractionsAt(int x, int y) const
+{
+    // A picture laid out for another size than the panel's would put the
+    // point elsewhere than the user sees it; the next paint lays it out anew.
+    if (!w.StabilityDiagram || !layout || layoutSize != w.stabilityDiagramPanel->GetClientSize())
+        return std::nullopt;
+    const double fx = diagram::frameFraction(x, layout->x0 - 1, layout->x1);
+    const double fy = diagram::frameFraction(y, layout->y0 - 1, layout->y1);
+    if (std::isnan(fx) || std::isnan(fy))
+        return std::nullopt;
+    return std::make_pair(fx, fy);
 }
 
 bool StabilityView::click(int x, int y)
 {
-    if (!w.StabilityDiagram || !w.Path)
+    if (!w.Path)
         return false;
-    const wxSize panel = w.stabilityDiagramPanel->GetClientSize();
-    const double fx = diagram::pixelFraction(x, panel.x);
-    const double fy = diagram::pixelFraction(y, panel.y);
-    if (std::isnan(fx) || std::isnan(fy))
+    const std::optional<std::pair<double, double>> f = fractionsAt(x, y);
+    if (!f)
         return false;
     // The map's axes are positions in the path; after elements were removed,
     // added or moved they may name nothing or another parameter. Both are
@@ -421,9 +459,56 @@ bool StabilityView::click(int x, int y)
     if (!px || !py || px == py || axisText(w.stabilityXChoice) != xName
         || axisText(w.stabilityYChoice) != yName)
         return false;
-    *px = w.StabilityDiagram->getXValue(fx);
-    *py = w.StabilityDiagram->getYValue(fy);
+    *px = w.StabilityDiagram->getXValue(f->first);
+    *py = w.StabilityDiagram->getYValue(f->second);
     return true;
+}
+
+bool StabilityView::updateReadout()
+{
+    std::string line;
+    const std::optional<std::pair<double, double>> f =
+        mouse ? fractionsAt(mouse->x, mouse->y) : std::nullopt;
+    if (f) {
+        Stability& map = *w.StabilityDiagram;
+        // After the path changed the axes may name another parameter: the
+        // readout then keeps the names the map was made for, without units.
+        auto unit = [this](const Axis& axis, const wxString& madeFor) {
+            if (madeFor.empty() || axisText(axis) != madeFor)
+                return std::string();
+            return w.Path->getElement(static_cast<unsigned int>(axis.elementId))
+                ->getParameterUnit(axis.parameterId);
+        };
+        // Two more digits than the labels need to tell the ends apart.
+        const double x = map.getXValue(f->first);
+        const double y = map.getYValue(f->second);
+        const int digits = std::max(diagram::labelDigits(map.getXValue(0.0), map.getXValue(1.0)),
+                                    diagram::labelDigits(map.getYValue(0.0), map.getYValue(1.0)))
+                           + 2;
+        const bool stable = map.getResult(diagram::nearestCell(f->first, mapPoints),
+                                          diagram::nearestCell(f->second, mapPoints));
+        line = diagram::readout({std::string(xName.utf8_str()), x, unit(w.stabilityXChoice, xName)},
+                                {std::string(yName.utf8_str()), y, unit(w.stabilityYChoice, yName)},
+                                stable, digits);
+    }
+    if (line == readout)
+        return false;
+    readout = std::move(line);
+    return true;
+}
+
+void StabilityView::hover(int x, int y)
+{
+    mouse = wxPoint(x, y);
+    if (updateReadout())
+        w.stabilityDiagramPanel->Refresh(false);
+}
+
+void StabilityView::leave()
+{
+    mouse.reset();
+    if (updateReadout())
+        w.stabilityDiagramPanel->Refresh(false);
 }
 
 void StabilityView::paint()
@@ -436,8 +521,24 @@ void StabilityView::paint()
     }
     if (!w.StabilityDiagramBitmap)
         reDraw();
-    if (w.StabilityDiagramBitmap)
-        dc.DrawBitmap(*w.StabilityDiagramBitmap, 0, 0);
+    if (!w.StabilityDiagramBitmap)
+        return;
+    dc.DrawBitmap(*w.StabilityDiagramBitmap, 0, 0);
+    if (readout.empty() || !layout)
+        return;
+    // In the strip under the frame, as over the beam plot: clear of the map
+    // wherever the mouse is. It covers the x labels only while it shows.
+    dc.SetFont(*wxSWISS_FONT);
+    const wxString line = wxString::FromUTF8(readout.c_str());
+    const wxSize extent = dc.GetTextExtent(line);
+    const int x = std::max(0, (layoutSize.x - extent.x) / 2);
+    const int y = layout->y1 + 3;
+    dc.SetPen(*wxWHITE_PEN);
+    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.DrawRectangle(x - 4, y, extent.x + 8, extent.y);
+    dc.SetTextForeground(*wxBLACK);
+    dc.SetBackgroundMode(wxTRANSPARENT);
+    dc.DrawText(line, x, y);
 }
 
 std::optional<Setup::Diagram> StabilityView::chosenAxes() const
@@ -451,10 +552,10 @@ std::optional<Setup::Diagram> StabilityView::chosenAxes() const
     const Axis ay = w.stabilityAxesY[static_cast<std::size_t>(y)];
     if (!axisParameter(w.Path, ax) || !axisParameter(w.Path, ay))
         return std::nullopt;
-    auto axis = [this](const Axis& a, const wxSpinCtrl* range) {
+    auto axis = [this](const Axis& a, const SweepWidthCtrl* range) {
         MatrixGenerator* element = w.Path->getElement(static_cast<unsigned int>(a.elementId));
         return Setup::Axis{element->getName(), element->getParameterName(a.parameterId),
-                           static_cast<double>(range->GetValue())};
+                           range->GetValue()};
     };
     return Setup::Diagram{axis(ax, w.StabilityXRange), axis(ay, w.StabilityYRange)};
 }
@@ -475,13 +576,12 @@ void StabilityView::chooseAxes(const std::optional<Setup::Diagram>& axes)
         }
         return static_cast<int>(wxNOT_FOUND);
     };
-    // The range controls hold whole numbers from 0 to 100.
-    auto width = [](double value) {
-        return value >= 0.0 && value <= 100.0 ? static_cast<int>(std::lround(value))
-                                              : value > 100.0 ? 100 : 0;
-    };
-    w.StabilityXRange->SetValue(width(axes->x.width));
-    w.StabilityYRange->SetValue(width(axes->y.width));
+    // A file's width comes back exactly; one that no sweep can have
+    // (negative, not finite) becomes 0.
+    if (!w.StabilityXRange->SetValue(axes->x.width))
+        w.StabilityXRange->SetValue(0.0);
+    if (!w.StabilityYRange->SetValue(axes->y.width))
+        w.StabilityYRange->SetValue(0.0);
     const int x = find(w.stabilityAxesX, axes->x);
     if (x == wxNOT_FOUND)
         return;

@@ -11,6 +11,7 @@
 #include <wx/wx.h>
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -31,8 +32,21 @@ public:
     // Drops the map; the panel keeps its picture until the next redraw.
     void dropMap();
     // Moves the two parameters of the map to the clicked point; false when
-    // the click is refused (no map, or axes that no longer name them).
+    // the click is refused (no map, a point outside the frame, or axes that
+    // no longer name them).
     bool click(int x, int y);
+
+    // The mouse at (x, y) on the panel: the readout of the map's values and
+    // mark under it inside the frame, none elsewhere. Repaints only when
+    // the readout changes.
+    void hover(int x, int y);
+    // The mouse left the panel: the readout goes.
+    void leave();
+    // What the readout shows now; empty when it shows nothing.
+    const std::string& readoutText() const { return readout; }
+    // Where the panel's picture put the plot area; none while it shows no
+    // map.
+    const std::optional<diagram::Layout>& plotLayout() const { return layout; }
 
     // The two chosen axes with the widths of their ranges; none unless both
     // are chosen and still name parameters of the path.
@@ -71,7 +85,6 @@ private:
     int mapPoints = diagram::samples;
     unsigned marksSerial = 0;
     wxRect marksArea;
-    wxSize marksBitmapSize;
     wxBitmap marks;
     // The axis texts the current map was computed for: a click writes only
     // when the remembered axes still name these parameters.
@@ -80,22 +93,39 @@ private:
     // What the picture in the bitmap was composed from.
     wxString pictureKey;
     std::vector<std::pair<wxString, wxPoint>> drawnTexts;
+    // The plot area of the panel's picture, and the panel size it was laid
+    // out for; clicks and the readout read positions through it.
+    std::optional<diagram::Layout> layout;
+    wxSize layoutSize;
+    std::optional<wxPoint> mouse;
+    std::string readout;
 
-    // Where the parameters' current values lie on the panel, when the
-    // option asks for them, the map's axes still name them and both lie
+    // The grid fractions at (x, y) of the panel's picture: none outside the
+    // frame, when no map is shown or the picture is of another size.
+    std::optional<std::pair<double, double>> fractionsAt(int x, int y) const;
+    bool updateReadout();
+
+    // Where the parameters' current values lie in the plot area `l`, when
+    // the option asks for them, the map's axes still name them and both lie
     // inside the map.
-    std::optional<wxPoint> currentValuesPoint(const wxSize& size) const;
+    std::optional<wxPoint> currentValuesPoint(const diagram::Layout& l) const;
+    // The current values of both axes when the cross would show them.
+    std::optional<std::pair<double, double>> currentValues() const;
     static constexpr int crossArm = 4;  // pixels either side of the centre
 
+    // Names the unit of each chosen axis in its range label ("x Range
+    // (mm):"); a dimensionless or unchosen axis has "x Range:".
+    void showRangeUnits();
     // Whether both axis lists are what a rebuild from the path would give.
     bool axesFollowPath() const;
     // The red marks of the current map in the plot area, from a picture
     // made once per map and area.
-    void drawMarks(wxDC& dc, const wxRect& area, const wxSize& bitmapSize);
-    void drawMarkRuns(wxDC& dc, const wxRect& area, const wxSize& bitmapSize) const;
-    // Draws the picture, noting its texts in `texts` when given.
-    void drawPicture(wxDC& dc, const wxSize& size, Marks marks,
-                     std::vector<std::pair<wxString, wxPoint>>* texts);
+    void drawMarks(wxDC& dc, const diagram::Layout& l);
+    void drawMarkRuns(wxDC& dc, const diagram::Layout& l) const;
+    // Draws the picture, noting its texts in `texts` when given; the plot
+    // area it laid out when it drew a map.
+    std::optional<diagram::Layout> drawPicture(wxDC& dc, const wxSize& size, Marks marks,
+                                               std::vector<std::pair<wxString, wxPoint>>* texts);
 };
 
 #endif  // QUON_GUI_STABILITYVIEW_H

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <cstddef>
 #include <limits>
@@ -70,21 +71,26 @@ Point xNamePlace(const Layout& l, int lowWidth, int nameWidth)
     return at;
 }
 
-double pixelFraction(int pixel, int extent)
+double frameFraction(int pixel, int lowEdge, int highEdge)
 {
-    if (extent <= 0)
+    if (highEdge <= lowEdge || pixel < lowEdge || pixel > highEdge)
         return std::numeric_limits<double>::quiet_NaN();
-    return static_cast<double>(pixel) / extent;
+    return static_cast<double>(pixel - lowEdge) / (highEdge - lowEdge);
 }
 
-int cellIndex(double fraction, int count)
+int framePixel(double fraction, int lowEdge, int highEdge)
+{
+    return lowEdge + static_cast<int>(std::lround(fraction * (highEdge - lowEdge)));
+}
+
+int nearestCell(double fraction, int count)
 {
     if (!(fraction >= 0 && fraction <= 1) || count < 1)
         return -1;
-    return static_cast<int>(fraction * (count - 1));
+    return std::min(static_cast<int>(std::lround(fraction * count)), count - 1);
 }
 
-std::vector<unsigned char> stableMask(const Layout& area, Extent bitmap, int count,
+std::vector<unsigned char> stableMask(const Layout& area, int count,
                                       const std::function<bool(int, int)>& stable)
 {
     if (!area.hasPlotArea())
@@ -94,13 +100,13 @@ std::vector<unsigned char> stableMask(const Layout& area, Extent bitmap, int cou
     std::vector<int> columns(static_cast<std::size_t>(width));
     for (int i = 0; i < width; ++i)
         columns[static_cast<std::size_t>(i)] =
-            cellIndex(pixelFraction(area.x0 + i, bitmap.width), count);
+            nearestCell(frameFraction(area.x0 + i, area.x0 - 1, area.x1), count);
 
     std::vector<unsigned char> mask(static_cast<std::size_t>(width) * height, 0);
     std::vector<unsigned char> row(static_cast<std::size_t>(width), 0);
     int rowCell = -2;  // the grid row the buffered pixel row belongs to
     for (int j = 0; j < height; ++j) {
-        const int cellRow = cellIndex(pixelFraction(area.y0 + j, bitmap.height), count);
+        const int cellRow = nearestCell(frameFraction(area.y0 + j, area.y0 - 1, area.y1), count);
         if (cellRow != rowCell) {
             rowCell = cellRow;
             int column = -2;
@@ -117,6 +123,18 @@ std::vector<unsigned char> stableMask(const Layout& area, Extent bitmap, int cou
         std::copy(row.begin(), row.end(), mask.begin() + static_cast<std::ptrdiff_t>(j) * width);
     }
     return mask;
+}
+
+std::string readout(const AxisValue& x, const AxisValue& y, bool stable, int digits)
+{
+    auto part = [digits](const AxisValue& a) {
+        std::string text = a.name + " = ";
+        text += formatG(a.value, digits);
+        if (!a.unit.empty())
+            text += " " + a.unit;
+        return text;
+    };
+    return part(x) + "   " + part(y) + "   " + (stable ? "stable" : "unstable");
 }
 
 }  // namespace diagram

@@ -1,11 +1,13 @@
 // Geometry and texts of the stability diagram, free of the toolkit so that
 // they can be checked without a display.
 //
-// The diagram maps a 300 x 300 stability map onto a panel of W x H pixels.
-// Pixel column i stands for the fraction i / W of the x range and row j for
-// j / H of the y range, over the whole panel and not only over the framed
-// plot area: that is how the marks are drawn and how clicks are read, and
-// the two must agree or a click on a red pixel would land elsewhere.
+// The diagram maps a stability map onto the framed plot area of a panel. The
+// frame's lines stand for the sweep's ends, as the labels at them say: the
+// left line for the lower end of x, the right one for its upper end, the top
+// line for the lower end of y and the bottom one for its upper end, and the
+// pixels between for values in proportion. The marks, the clicks, the hover
+// readout and the current-value mark all go through this one mapping, so a
+// click on a red pixel sets the values that pixel shows.
 #ifndef QUON_GUI_DIAGRAMGEOMETRY_H
 #define QUON_GUI_DIAGRAMGEOMETRY_H
 
@@ -54,19 +56,39 @@ Layout layout(Extent bitmap, Extent yHigh, Extent xHigh);
 // then it moves left, no further than just after the low label.
 Point xNamePlace(const Layout& l, int lowWidth, int nameWidth);
 
-// pixel / extent: the fraction of the range a pixel stands for. Not a
-// number for an empty extent, which every lookup then refuses.
-double pixelFraction(int pixel, int extent);
+// The fraction of the sweep at `pixel` on an axis whose frame lines lie at
+// `lowEdge` (fraction 0) and `highEdge` (fraction 1). Not a number outside
+// the lines and when they leave no room between them, which every lookup
+// then refuses.
+double frameFraction(int pixel, int lowEdge, int highEdge);
 
-// The grid index the map looks up for a fraction: fraction * (count - 1),
-// truncated; -1 outside 0 .. 1 and for not-a-number.
-int cellIndex(double fraction, int count);
+// The pixel nearest to `fraction` on the same axis (the inverse of
+// frameFraction up to rounding); any fraction is taken, the caller decides
+// what lies outside.
+int framePixel(double fraction, int lowEdge, int highEdge);
+
+// The grid value nearest to `fraction` of a sweep of `count` values at the
+// fractions i / count (the upper end itself is not computed, see Stability):
+// round(fraction * count), the last value at the upper end; -1 outside
+// 0 .. 1 and for not-a-number.
+int nearestCell(double fraction, int count);
 
 // One byte per pixel of the plot area, row by row (width x1 - x0), 1 where
-// the map cell under the pixel is stable. stable(i, j) answers for grid
-// column i and row j; it is asked once per distinct cell, not per pixel.
-std::vector<unsigned char> stableMask(const Layout& area, Extent bitmap, int count,
+// the map cell under the pixel is stable. The frame lines around the area
+// are the sweep's ends. stable(i, j) answers for grid column i and row j; it
+// is asked once per distinct cell, not per pixel.
+std::vector<unsigned char> stableMask(const Layout& area, int count,
                                       const std::function<bool(int, int)>& stable);
+
+// The hover readout: "d1 -> d = 97.31 mm   M2 -> ROC = 201.1 mm   stable",
+// each value with `digits` significant digits and a point whatever the
+// locale, the unit left out when empty.
+struct AxisValue {
+    std::string name;
+    double value;
+    std::string unit;
+};
+std::string readout(const AxisValue& x, const AxisValue& y, bool stable, int digits);
 
 // The labels of an axis's two ends: each end as "%.<n>G" prints it in the C
 // locale, whatever the user's locale ("415", "0.05", "INF", "NAN"), then a

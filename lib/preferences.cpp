@@ -26,10 +26,10 @@ std::string Preferences::refusal() const
                + " points per axis.";
     if (!(sweepWidthX >= minSweepWidth && sweepWidthX <= maxSweepWidth))
         return "The default x sweep width must lie between " + text(minSweepWidth) + " and "
-               + text(maxSweepWidth) + ".";
+               + text(maxSweepWidth) + " in the parameter's unit.";
     if (!(sweepWidthY >= minSweepWidth && sweepWidthY <= maxSweepWidth))
         return "The default y sweep width must lie between " + text(minSweepWidth) + " and "
-               + text(maxSweepWidth) + ".";
+               + text(maxSweepWidth) + " in the parameter's unit.";
     if (!(resultDigits >= minResultDigits && resultDigits <= maxResultDigits))
         return "The result fields show " + text(minResultDigits) + " to " + text(maxResultDigits)
                + " digits after the point.";

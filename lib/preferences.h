@@ -25,12 +25,12 @@ public:
     static constexpr int maxMapPoints = 1000;
 
     // What the range controls hold at the start: the full width of each
-    // sweep in the parameter's own unit. The controls take whole numbers
-    // from 0 to 100.
-    int sweepWidthX = 10;
-    int sweepWidthY = 10;
-    static constexpr int minSweepWidth = 0;
-    static constexpr int maxSweepWidth = 100;
+    // sweep in the parameter's own unit (mm, rad, ...), any real number in
+    // the range.
+    double sweepWidthX = 10.0;
+    double sweepWidthY = 10.0;
+    static constexpr double minSweepWidth = 0.0;
+    static constexpr double maxSweepWidth = 100000.0;
 
     // Digits after the point in the result fields (printf's "%.Nf").
     int resultDigits = 6;

@@ -24,6 +24,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,9 +45,10 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 struct BadText {
     std::string text;
     const char* label;
-    // What a Value cell stores for it: the longest leading number, 0 when
-    // there is none.
+    // The longest leading number, 0 when there is none: what the fields read.
     double stored;
+    // Whether a Value cell takes it: all of it one finite number.
+    bool cellTakes = false;
 };
 
 const std::vector<BadText>& badTexts()
@@ -60,7 +62,7 @@ const std::vector<BadText>& badTexts()
         {"nan", "nan", nan},
         {"inf", "inf", inf},
         {"-inf", "-inf", -inf},
-        {"0." + std::string(9998, '5'), "10 000 characters", 5.0 / 9.0},
+        {"0." + std::string(9998, '5'), "10 000 characters", 5.0 / 9.0, true},
         {"\xC2\xB5m \xC3\x84\xC3\x96\xC3\x9C \xE6\x97\xA5\xE6\x9C\xAC", "non-ASCII", 0.0},
     };
     return texts;
@@ -147,26 +149,31 @@ public:
     {
         deleteText = reinterpret_cast<DeleteText>(dlsym(RTLD_DEFAULT, "gtk_editable_delete_text"));
         insertText = reinterpret_cast<InsertText>(dlsym(RTLD_DEFAULT, "gtk_editable_insert_text"));
-        emit = reinterpret_cast<Emit>(dlsym(RTLD_DEFAULT, "g_signal_emit_by_name"));
     }
-    bool available() const { return deleteText && insertText && emit; }
+    bool available() const { return deleteText && insertText; }
 
-    void type(wxSpinCtrl* spin, const std::string& text) const
+    void type(wxTextCtrl* spin, const std::string& text) const
     {
         void* entry = spin->GetHandle();
         deleteText(entry, 0, -1);
         int position = 0;
         insertText(entry, text.c_str(), static_cast<int>(text.size()), &position);
     }
-    void pressEnter(wxSpinCtrl* spin) const { emit(spin->GetHandle(), "activate"); }
+    // The key as the field receives it: a single-line field turns Return
+    // into its Enter event itself.
+    void pressEnter(wxTextCtrl* field) const
+    {
+        wxKeyEvent key(wxEVT_CHAR);
+        key.m_keyCode = WXK_RETURN;
+        key.SetEventObject(field);
+        field->GetEventHandler()->ProcessEvent(key);
+    }
 
 private:
     using DeleteText = void (*)(void*, int, int);
     using InsertText = void (*)(void*, const char*, int, int*);
-    using Emit = void (*)(void*, const char*, ...);
     DeleteText deleteText = nullptr;
     InsertText insertText = nullptr;
-    Emit emit = nullptr;
 };
 
 class BadInputSweep : public DiagramFixture {
@@ -463,7 +470,7 @@ TEST_F(BadInputSweep, TextLeftInTheInitialBeamFieldsSurvivesAChangeOfConfigurati
     expectPathAsBuilt("initial beam");
 }
 
-TEST_F(BadInputSweep, ValueCellsTakeAnyTextInEveryConfigurationAndStoreItsLeadingNumber)
+TEST_F(BadInputSweep, ValueCellsTakeAnyTextInEveryConfigurationAndStoreOnlyWholeNumbers)
 {
     for (int c = 0; c < 3; ++c) {
         chooseConfiguration(c);
@@ -477,7 +484,9 @@ TEST_F(BadInputSweep, ValueCellsTakeAnyTextInEveryConfigurationAndStoreItsLeadin
                                           + " -> " + element->getParameterName(r);
                 const std::string good = originalText(e, r);
                 for (const BadText& bad : badTexts()) {
-                    const double expected = storedBy(*element, r, bad.stored);
+                    // A refused text leaves the value the cell held before.
+                    const double expected = bad.cellTakes ? storedBy(*element, r, bad.stored)
+                                                          : *element->getParameter(r);
                     typeIntoCell(e, r, bad.text, where + " <- " + bad.label);
                     EXPECT_TRUE(sameValue(*element->getParameter(r), expected))
                         << where << " <- " << bad.label << " stored " << *element->getParameter(r);
@@ -494,7 +503,7 @@ TEST_F(BadInputSweep, ValueCellsTakeAnyTextInEveryConfigurationAndStoreItsLeadin
     }
 }
 
-TEST_F(BadInputSweep, RangeSpinControlsTakeAnyTextAndStayWithinTheirRange)
+TEST_F(BadInputSweep, RangeControlsTakeAnyTextAndKeepAWidth)
 {
     const SpinTyping typing;
     ASSERT_TRUE(typing.available()) << "GTK's entry functions were not found";
@@ -502,10 +511,12 @@ TEST_F(BadInputSweep, RangeSpinControlsTakeAnyTextAndStayWithinTheirRange)
     act("picking the axes", [&] { picked = pickX("d1 -> d") && pickY("M2 -> ROC"); });
     ASSERT_TRUE(picked);
     struct Spin {
-        wxSpinCtrl* control;
+        SweepWidthCtrl* range;
+        wxTextCtrl* control;
         const char* name;
     };
-    const Spin spins[] = {{window->StabilityXRange, "x range"}, {window->StabilityYRange, "y range"}};
+    const Spin spins[] = {{window->StabilityXRange, window->StabilityXRange->textField(), "x range"},
+                          {window->StabilityYRange, window->StabilityYRange->textField(), "y range"}};
     for (int c = 0; c < 3; ++c) {
         chooseConfiguration(c);
         for (const Spin& spin : spins) {
@@ -523,9 +534,12 @@ TEST_F(BadInputSweep, RangeSpinControlsTakeAnyTextAndStayWithinTheirRange)
 
                 act(step + ", Enter", [&] { typing.pressEnter(spin.control); });
                 expectSound(step + ", Enter");
-                const int range = spin.control->GetValue();
-                EXPECT_GE(range, 0) << step;
-                EXPECT_LE(range, 100) << step;
+                // A text that is no width leaves the width before it (10),
+                // and Enter puts its text back; 10 000 characters of 0.555...
+                // are a width.
+                const double range = spin.range->GetValue();
+                EXPECT_TRUE(range == 10 || (bad.cellTakes && range == bad.stored)) << step << " " << range;
+                EXPECT_EQ(spin.control->GetValue(), wx(numbertext::formatShortest(range))) << step;
 
                 if (c != 2) {
                     act(step + ", generating", [&] { pressGenerate(); });
@@ -543,7 +557,7 @@ TEST_F(BadInputSweep, RangeSpinControlsTakeAnyTextAndStayWithinTheirRange)
                     typing.pressEnter(spin.control);
                 });
                 expectSound(step + ", restored");
-                EXPECT_EQ(spin.control->GetValue(), 10) << step;
+                EXPECT_EQ(spin.range->GetValue(), 10) << step;
             }
             expectAnswerAfterPendingEvents(std::string(configurations[c]) + ": " + spin.name);
         }
@@ -586,10 +600,15 @@ TEST_F(BadInputSweep, TheDiagramCopesWithNonFiniteParameters)
                 ASSERT_NE(MainWindowTestAccess::StabilityDiagram(*window), nullptr) << step;
                 expectSound(step + ", generated");
 
-                const wxSize panel = window->stabilityDiagramPanel->GetClientSize();
-                // Clicks keep the map, so one map serves all three.
-                for (const wxPoint& at : {wxPoint(0, 0), wxPoint(panel.x / 2, panel.y / 2),
-                                          wxPoint(panel.x - 1, panel.y - 1)}) {
+                const std::optional<diagram::Layout> frame =
+                    MainWindowTestAccess::stabilityView(*window).plotLayout();
+                ASSERT_TRUE(frame.has_value()) << step;
+                const int left = frame->x0 - 1, top = frame->y0 - 1;
+                // Clicks keep the map, so one map serves all three: the
+                // frame's corners and its middle.
+                for (const wxPoint& at : {wxPoint(left, top),
+                                          wxPoint((left + frame->x1) / 2, (top + frame->y1) / 2),
+                                          wxPoint(frame->x1, frame->y1)}) {
                     act(step + ", clicked", [&] { click(at.x, at.y); });
                     expectSound(step + ", clicked");
                     EXPECT_NE(MainWindowTestAccess::StabilityDiagram(*window), nullptr) << step;

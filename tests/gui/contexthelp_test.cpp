@@ -88,8 +88,9 @@ TEST_F(ContextHelpTest, RangeControlsSayTheyHoldTheFullWidthInTheParametersUnit)
         EXPECT_NE(range->GetHelpText().Find("full width of the sweep"), wxNOT_FOUND);
         EXPECT_NE(range->GetHelpText().Find("parameter's own unit"), wxNOT_FOUND);
     }
-    EXPECT_EQ(window->label_13->GetLabel(), "x Range (%):") << "the labels keep their texts";
-    EXPECT_EQ(window->label_14->GetLabel(), "y Range (%):");
+    // No axis chosen yet: no unit to name.
+    EXPECT_EQ(window->label_13->GetLabel(), "x Range:");
+    EXPECT_EQ(window->label_14->GetLabel(), "y Range:");
 }
 
 TEST_F(ContextHelpTest, AHelpRequestShowsTheControlsOwnText)

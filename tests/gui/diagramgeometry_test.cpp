@@ -32,47 +32,77 @@ TEST(DiagramGeometry, LayoutFollowsTheLabelExtents)
     EXPECT_FALSE(diagram::layout({40, 30}, {50, 15}, {60, 14}).hasPlotArea());
 }
 
-TEST(DiagramGeometry, CellIndexMatchesTheMapsLookup)
+// The frame lines are the sweep's ends: the left line is 0, the right one 1.
+TEST(DiagramGeometry, FrameFractionRunsFromLineToLine)
+{
+    const struct {
+        int pixel;
+        double fraction;  // not a number: refused
+    } cases[] = {
+        {99, 0.0}, {100, 0.01}, {149, 0.5}, {199, 1.0}, {98, NAN}, {200, NAN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pixel);
+        const double f = diagram::frameFraction(c.pixel, 99, 199);
+        if (std::isnan(c.fraction))
+            EXPECT_TRUE(std::isnan(f));
+        else
+            EXPECT_DOUBLE_EQ(f, c.fraction);
+    }
+    EXPECT_TRUE(std::isnan(diagram::frameFraction(5, 5, 5)));
+    EXPECT_EQ(diagram::framePixel(0.0, 99, 199), 99);
+    EXPECT_EQ(diagram::framePixel(0.5, 99, 199), 149);
+    EXPECT_EQ(diagram::framePixel(1.0, 99, 199), 199);
+}
+
+// Value i of a sweep of 300 lies at the fraction i / 300; the fraction
+// 299.5 / 300 and beyond is nearest to the last one computed.
+TEST(DiagramGeometry, NearestCellIsTheGridValueClosestToTheFraction)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::pair<double, int> cases[] = {
-        {0.0, 0}, {1.0, 299}, {0.5, 149}, {1.0 / 299, 1}, {-1e-12, -1}, {1 + 1e-12, -1},
-        {nan, -1}, {std::numeric_limits<double>::infinity(), -1},
+        {0.0, 0}, {0.4 / 300, 0}, {0.6 / 300, 1}, {0.5, 150}, {299.4 / 300, 299}, {1.0, 299},
+        {-1e-12, -1}, {1 + 1e-12, -1}, {nan, -1}, {std::numeric_limits<double>::infinity(), -1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(diagram::cellIndex(c.first, 300), c.second) << c.first;
-    EXPECT_EQ(diagram::cellIndex(0.5, 0), -1);
+        EXPECT_EQ(diagram::nearestCell(c.first, 300), c.second) << c.first;
+    EXPECT_EQ(diagram::nearestCell(0.5, 0), -1);
 }
 
-TEST(DiagramGeometry, PixelFractionIsOverTheWholeExtent)
-{
-    EXPECT_EQ(diagram::pixelFraction(0, 600), 0.0);
-    EXPECT_EQ(diagram::pixelFraction(300, 600), 0.5);
-    EXPECT_EQ(diagram::pixelFraction(600, 600), 1.0);
-    EXPECT_TRUE(std::isnan(diagram::pixelFraction(3, 0)));
-    EXPECT_TRUE(std::isnan(diagram::pixelFraction(3, -5)));
-}
-
-// The mask must equal the per-pixel lookup, while asking for each cell once.
-TEST(DiagramGeometry, MaskAsksEachCellOnceAndMatchesThePixelLookup)
+// The mask must show, at every pixel, the grid value nearest to the value
+// the pixel stands for between the frame lines, while asking for each cell
+// once.
+TEST(DiagramGeometry, MaskShowsTheNearestCellAndAsksEachOnce)
 {
     const diagram::Extent bitmap = {613, 397};
     const diagram::Layout l = diagram::layout(bitmap, {47, 15}, {52, 15});
+    const int n = 300;
     auto stable = [](int i, int j) { return (i * 7 + j * 3) % 5 < 2 || (i > 250 && j < 40); };
     std::multiset<std::pair<int, int>> asked;
-    const std::vector<unsigned char> mask =
-        diagram::stableMask(l, bitmap, 300, [&](int i, int j) {
-            asked.insert({i, j});
-            return stable(i, j);
-        });
+    const std::vector<unsigned char> mask = diagram::stableMask(l, n, [&](int i, int j) {
+        asked.insert({i, j});
+        return stable(i, j);
+    });
+    // The grid value whose place i / n lies closest to `fraction`, by search.
+    auto nearest = [n](double fraction) {
+        int best = 0;
+        for (int i = 1; i < n; ++i)
+            if (std::fabs(static_cast<double>(i) / n - fraction)
+                < std::fabs(static_cast<double>(best) / n - fraction))
+                best = i;
+        return best;
+    };
+    std::vector<int> column(static_cast<std::size_t>(l.x1));
+    for (int i = l.x0; i < l.x1; ++i)
+        column[static_cast<std::size_t>(i)] =
+            nearest(static_cast<double>(i - (l.x0 - 1)) / (l.x1 - (l.x0 - 1)));
     const int width = l.x1 - l.x0;
     ASSERT_EQ(mask.size(), static_cast<std::size_t>(width * (l.y1 - l.y0)));
     int mismatches = 0;
     for (int j = l.y0; j < l.y1; ++j) {
+        const int r = nearest(static_cast<double>(j - (l.y0 - 1)) / (l.y1 - (l.y0 - 1)));
         for (int i = l.x0; i < l.x1; ++i) {
-            const int c = diagram::cellIndex(static_cast<double>(i) / bitmap.width, 300);
-            const int r = diagram::cellIndex(static_cast<double>(j) / bitmap.height, 300);
-            const bool expected = stable(c, r);
+            const bool expected = stable(column[static_cast<std::size_t>(i)], r);
             mismatches += (mask[static_cast<std::size_t>((j - l.y0) * width + (i - l.x0))] != 0)
                           != expected;
         }
@@ -86,8 +116,7 @@ TEST(DiagramGeometry, EmptyPlotAreaGivesAnEmptyMask)
 {
     const diagram::Extent bitmap = {30, 20};
     int calls = 0;
-    const auto mask = diagram::stableMask(diagram::layout(bitmap, {40, 15}, {40, 15}), bitmap,
-                                          300, [&](int, int) { return ++calls > 0; });
+    const auto mask = diagram::stableMask(diagram::layout(bitmap, {40, 15}, {40, 15}), 300, [&](int, int) { return ++calls > 0; });
     EXPECT_TRUE(mask.empty());
     EXPECT_EQ(calls, 0);
 }
@@ -149,7 +178,8 @@ TEST(EndLabels, UseTheFewestDigitsThatTellTheEndsApart)
     }
 }
 
-// The toolkit puts the C library into the user's locale at start.
+// The toolkit puts the C library into the user's locale at start; the
+// labels and the hover readout keep their point.
 TEST(EndLabels, KeepTheDecimalPointUnderACommaLocale)
 {
     listtest::CommaLocale comma;
@@ -164,6 +194,8 @@ TEST(EndLabels, KeepTheDecimalPointUnderACommaLocale)
         EXPECT_EQ(labels.low, c.lowLabel);
         EXPECT_EQ(labels.high, c.highLabel);
     }
+    EXPECT_EQ(diagram::readout({"d1 -> d", 97.3125, "mm"}, {"I1 -> nOut", 1.5, ""}, false, 4),
+              "d1 -> d = 97.31 mm   I1 -> nOut = 1.5   unstable");
 }
 
 }  // namespace

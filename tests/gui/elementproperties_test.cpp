@@ -103,16 +103,18 @@ TEST_F(MainWindowFixture, TheTableShowsNameValueAndUnitOfEveryParameterOfTheSele
     }
 }
 
-TEST_F(MainWindowFixture, ATypedValueIsReadUpToItsLongestNumberAndKeptAsTyped)
+// A cell counts only when its whole text, spaces trimmed, is a number;
+// otherwise the value before stays, and the cell keeps the typed text.
+TEST_F(MainWindowFixture, ATypedValueCountsOnlyWhenWhollyANumberAndIsKeptAsTyped)
 {
     struct Case {
         const char* typed;
         double stored;
     };
-    const Case cases[] = {{"abc", 0}, {"12abc", 12}, {"", 0}, {"1e3", 1000},
-                          {" 7.25", 7.25}, {"-0.5mm", -0.5}, {"1,5", 1},
-                          // Beyond a double: infinity flows on through the results.
-                          {"1e999", std::numeric_limits<double>::infinity()}};
+    const Case cases[] = {{"abc", 99}, {"12abc", 99}, {"", 99}, {"1e3", 1000},
+                          {" 7.25", 7.25}, {"7.25  ", 7.25}, {"-0.5mm", 99}, {"1,5", 99},
+                          // Beyond a double: no number a parameter can hold.
+                          {"1e999", 99}};
     CountingMainWindow& w = *window;
     addElement(w, MatrixGenerator::lens, listtest::atEnd);
     select(w, 0);
@@ -129,7 +131,7 @@ TEST_F(MainWindowFixture, ATypedValueIsReadUpToItsLongestNumberAndKeptAsTyped)
     }
     // The next refresh shows the stored value in the table's own format.
     select(w, 0);
-    EXPECT_EQ(tableRows(w), (Rows{{"f", "inf", "mm"}}));
+    EXPECT_EQ(tableRows(w), (Rows{{"f", "99.000000", "mm"}}));
 }
 
 TEST_F(MainWindowFixture, AnEditRecomputesTheResults)

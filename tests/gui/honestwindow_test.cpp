@@ -202,36 +202,72 @@ TEST_F(HonestWindow, AWavelengthThatIsNoPositiveNumberIsCalledInvalid)
     EXPECT_NE(drawnTexts().front(), "The Wavelength selected is not valid.");
 }
 
-TEST_F(HonestWindow, AValueCellReadOnlyInPartSaysWhatWasRead)
+// A Value cell counts only when all of its text, spaces trimmed, is a
+// number the element can take; otherwise the parameter keeps its value and
+// the cell, keeping the typed text, is marked with the reason.
+TEST_F(HonestWindow, AValueCellThatIsNoNumberTheKindTakesIsRefusedWithItsReason)
 {
     add(MatrixGenerator::propagation, {{"d", 100.0}});
-    listtest::select(*window, 0);
+    add(MatrixGenerator::lens, {{"f", 50.0}});
+    add(MatrixGenerator::curvedEndMirror, {{"ROC", 200.0}});
     wxGrid* grid = window->elementDataTable;
-    const wxColour plain = grid->GetCellBackgroundColour(0, 1);
     struct Case {
+        int element;  // row 0 of each: d, f, ROC
         const char* typed;
-        const char* tooltip;  // empty: not marked
+        const char* reason;  // empty: taken
         double stored;
     };
     const Case cases[] = {
-        {"55,8", "read as 55.000000", 55.0},
-        {"12abc", "read as 12.000000", 12.0},
-        {"abc", "read as 0.000000", 0.0},
-        {"", "read as 0.000000", 0.0},
-        {"60.5", "", 60.5},
+        {0, "55,8", "\"55,8\" is not a number: decimals take a point. The value stays 100.", 100},
+        {0, "12abc", "\"12abc\" is not a number. The value stays 100.", 100},
+        {0, "abc", "\"abc\" is not a number. The value stays 100.", 100},
+        {0, "", "The cell is empty. The value stays 100.", 100},
+        {0, "   ", "The cell is empty. The value stays 100.", 100},
+        {0, "nan", "d must be a finite number. The value stays 100.", 100},
+        {0, "-inf", "d must be a finite number. The value stays 100.", 100},
+        {0, "1e400", "\"1e400\" is not a number. The value stays 100.", 100},
+        {0, " 60.5 ", "", 60.5},
+        {0, "0", "", 0},  // free space of no length divides by nothing
+        {1, "0", "f must not be 0: the lens divides by it. The value stays 50.", 50},
+        {1, "-0.0", "f must not be 0: the lens divides by it. The value stays 50.", 50},
+        {1, "1e-300", "", 1e-300},
+        {2, "0", "ROC must not be 0: the mirror divides by it. The value stays 200.", 200},
+        {2, "-250", "", -250},
     };
+    const wxColour plain = grid->GetDefaultCellBackgroundColour();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(std::string("[") + c.typed + "]");
+        listtest::select(*window, c.element);
         listtest::editValueCell(*window, 0, c.typed);
-        EXPECT_EQ(*path().getElement(0)->getParameter("d"), c.stored);
+        EXPECT_EQ(*path().getElement(c.element)->getParameter(0), c.stored);
         EXPECT_EQ(text(grid->GetCellValue(0, 1)), c.typed) << "the cell keeps the typed text";
-        EXPECT_EQ(text(Access::valueTooltip(*window, 0)), c.tooltip);
-        EXPECT_EQ(grid->GetCellBackgroundColour(0, 1) != plain, *c.tooltip != '\0');
+        EXPECT_EQ(text(Access::valueTooltip(*window, 0)), c.reason);
+        EXPECT_EQ(grid->GetCellBackgroundColour(0, 1) != plain, *c.reason != '\0');
     }
+    listtest::select(*window, 0);
     listtest::editValueCell(*window, 0, "abc");
+    listtest::select(*window, 1);
     listtest::select(*window, 0);  // rewritten from the element
+    EXPECT_EQ(text(grid->GetCellValue(0, 1)), "0.000000");
     EXPECT_EQ(text(Access::valueTooltip(*window, 0)), "");
     EXPECT_EQ(grid->GetCellBackgroundColour(0, 1), plain);
+}
+
+// The toolkit puts the C library into the user's locale: a comma is still
+// refused and a point still read.
+TEST_F(HonestWindow, AValueCellReadsAPointAndRefusesACommaUnderACommaLocale)
+{
+    listtest::CommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << "no decimal-comma locale available";
+    add(MatrixGenerator::propagation, {{"d", 100.0}});
+    listtest::select(*window, 0);
+    listtest::editValueCell(*window, 0, "1,5");
+    EXPECT_EQ(*path().getElement(0)->getParameter(0), 100.0);
+    EXPECT_NE(text(Access::valueTooltip(*window, 0)), "");
+    listtest::editValueCell(*window, 0, "1.5");
+    EXPECT_EQ(*path().getElement(0)->getParameter(0), 1.5);
+    EXPECT_EQ(text(Access::valueTooltip(*window, 0)), "");
 }
 
 TEST_F(HonestWindow, NameAndUnitAreReadOnlyAndTheCursorKeepsToTheValues)

@@ -65,10 +65,9 @@ TEST_F(MainWindowFixture, StartsAtItsSizeAndTitleWithoutRunningAHandler)
     EXPECT_EQ(w.elementList->GetCount(), 0u);
     EXPECT_EQ(w.StabilityXChoice->GetCount(), 0u);
     EXPECT_EQ(w.StabilityYChoice->GetCount(), 0u);
-    for (wxSpinCtrl* range : {w.StabilityXRange, w.StabilityYRange}) {
-        EXPECT_EQ(range->GetValue(), 10);
-        EXPECT_EQ(range->GetMin(), 0);
-        EXPECT_EQ(range->GetMax(), 100);
+    for (SweepWidthCtrl* range : {w.StabilityXRange, w.StabilityYRange}) {
+        EXPECT_EQ(range->GetValue(), 10.0);
+        EXPECT_EQ(text(range->textField()->GetValue()), "10");
     }
 
     EXPECT_EQ(w.elementDataTable->GetNumberRows(), 0);
@@ -188,11 +187,11 @@ TEST_F(MainWindowFixture, ControlsHaveTheirParentsIdentifiersAndTexts)
         {"stabilityDiagramPanel", w.stabilityDiagramPanel, &w, 8, ""},
         {"label_6", w.label_6, &w, any, "x Axis Parameter:"},
         {"StabilityXChoice", w.StabilityXChoice, &w, 7, ""},
-        {"label_13", w.label_13, &w, any, "x Range (%):"},
+        {"label_13", w.label_13, &w, any, "x Range:"},
         {"StabilityXRange", w.StabilityXRange, &w, any, ""},
         {"label_7", w.label_7, &w, any, "y Axis Parameter:"},
         {"StabilityYChoice", w.StabilityYChoice, &w, 6, ""},
-        {"label_14", w.label_14, &w, any, "y Range (%):"},
+        {"label_14", w.label_14, &w, any, "y Range:"},
         {"StabilityYRange", w.StabilityYRange, &w, any, ""},
         {"generateStabilityButton", w.generateStabilityButton, &w, 7, "Generate Stability Diagram"},
     };
@@ -229,8 +228,6 @@ TEST_F(MainWindowFixture, ControlsHaveTheirStylesAndMinimumSizes)
     EXPECT_TRUE(w.label_5->HasFlag(wxST_NO_AUTORESIZE));
     EXPECT_TRUE(w.label_7->HasFlag(wxALIGN_CENTRE_HORIZONTAL));
     EXPECT_TRUE(w.label_14->HasFlag(wxALIGN_RIGHT));
-    EXPECT_TRUE(w.StabilityXRange->HasFlag(wxSP_ARROW_KEYS));
-    EXPECT_TRUE(w.StabilityYRange->HasFlag(wxSP_ARROW_KEYS));
     EXPECT_TRUE(w.elementDataTable->HasFlag(wxWANTS_CHARS));
     for (wxPanel* panel : {w.beamPlotPanel, w.stabilityDiagramPanel}) {
         EXPECT_TRUE(panel->HasFlag(wxBORDER_SUNKEN));
@@ -419,15 +416,15 @@ TEST_F(MainWindowEvents, EveryTextWriteRunsExactlyOneHandler)
 TEST_F(MainWindowEvents, TypingIntoARangeControlRunsCheckInitBeam)
 {
     CountingMainWindow& w = *window;
-    for (wxSpinCtrl* range : {w.StabilityXRange, w.StabilityYRange}) {
+    for (SweepWidthCtrl* range : {w.StabilityXRange, w.StabilityYRange}) {
         SCOPED_TRACE(range == w.StabilityXRange ? "StabilityXRange" : "StabilityYRange");
         w.resetCalls();
         wxUIActionSimulator user;
         // Click into the text part (left of the arrows), then type one digit.
-        const wxRect box = range->GetScreenRect();
+        const wxRect box = range->textField()->GetScreenRect();
         user.MouseMove(box.x + 10, box.y + box.height / 2);
         user.MouseClick();
-        guitest::waitFor([&] { return range->HasFocus(); });
+        guitest::waitFor([&] { return range->textField()->HasFocus(); });
         w.resetCalls();
         user.Char('5');
         EXPECT_TRUE(guitest::waitFor([&] { return w.calls("checkInitBeam") > 0; }));

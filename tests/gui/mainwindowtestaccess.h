@@ -43,6 +43,7 @@ public:
         return w.stabilityView->texts();
     }
     static int stabilityGridPoints(MainWindow& w) { return w.stabilityView->gridPoints(); }
+    static StabilityView& stabilityView(MainWindow& w) { return *w.stabilityView; }
     static const Preferences& settings(MainWindow& w) { return w.settings; }
     static RecoveryCopy& recovery(MainWindow& w) { return *w.recovery; }
     static const ViewOptions& viewOptions(MainWindow& w) { return w.viewOptions; }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <wx/config.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,19 +93,30 @@ TEST_F(Overlays, TheCurrentValuesAreMarkedWhereTheyLieInsideTheMap)
     pressGenerate();
     ASSERT_NE(Access::StabilityDiagram(*window), nullptr);
     const wxSize panel = window->stabilityDiagramPanel->GetClientSize();
-    // Generated around the current values: they stand in the middle.
-    const int cx = panel.x / 2;
-    const int cy = panel.y / 2;
-    EXPECT_FALSE(crossAt(cx, cy)) << "no cross unless asked for";
+    // Generated around the current values: they stand in the middle of the
+    // frame, whose lines are the sweep's ends. Where the middle falls
+    // between two pixels either may hold the cross.
+    const std::optional<diagram::Layout> frame = Access::stabilityView(*window).plotLayout();
+    ASSERT_TRUE(frame.has_value());
+    const int cx = (frame->x0 - 1 + frame->x1) / 2;
+    const int cy = (frame->y0 - 1 + frame->y1) / 2;
+    auto crossInMiddle = [&] {
+        for (int dx : {0, 1})
+            for (int dy : {0, 1})
+                if (crossAt(cx + dx, cy + dy))
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(crossInMiddle()) << "no cross unless asked for";
 
     choose(MainWindow::viewCurrentValuesId, true);
-    EXPECT_TRUE(crossAt(cx, cy));
+    EXPECT_TRUE(crossInMiddle());
 
     // Moved out of the swept range (100 mm +- 5 mm): no cross anywhere.
     *path().getElement(1)->getParameter("d") = 120.0;
     Access::testStability(*window);  // an edit: the map stays, marked outdated
     ASSERT_NE(Access::StabilityDiagram(*window), nullptr);
-    EXPECT_FALSE(crossAt(cx, cy));
+    EXPECT_FALSE(crossInMiddle());
     bool anyCross = false;
     for (int x = 5; x < panel.x - 5 && !anyCross; x += 1)
         anyCross = crossAt(x, cy);

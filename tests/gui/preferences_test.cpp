@@ -134,8 +134,9 @@ TEST_F(PreferencesTest, AcceptedValuesAreKeptAndChangeWhatTheyGovern)
     ASSERT_NE(dialog, nullptr);
     dialog->samplingStepText->SetValue("0.5");
     dialog->mapPointsText->SetValue("120");
-    dialog->sweepWidthXText->SetValue("30");
-    dialog->sweepWidthYText->SetValue("40");
+    // Widths are real numbers in the parameter's unit: 0.05 rad is a sweep.
+    dialog->sweepWidthXText->SetValue("0.05");
+    dialog->sweepWidthYText->SetValue(" 40 ");
     dialog->resultDigitsText->SetValue("3");
     dialog->elementPositionsBox->SetValue(true);
     pressOk(dialog);
@@ -146,8 +147,9 @@ TEST_F(PreferencesTest, AcceptedValuesAreKeptAndChangeWhatTheyGovern)
     EXPECT_EQ(Access::BeamPropagation(*window)->getStepSize(), 0.5);
     EXPECT_EQ(Access::BeamPropagation(*window)->getSamples(), 1 + 3 + 199);
     EXPECT_EQ(text(window->textSystemMatrixBX->GetValue()), "100.000");
-    EXPECT_EQ(window->StabilityXRange->GetValue(), 30);
+    EXPECT_EQ(window->StabilityXRange->GetValue(), 0.05);
     EXPECT_EQ(window->StabilityYRange->GetValue(), 40);
+    EXPECT_EQ(text(window->StabilityXRange->textField()->GetValue()), "0.05");
     EXPECT_TRUE(Access::viewOptions(*window).showElementPositions);
     EXPECT_TRUE(window->GetMenuBar()->IsChecked(MainWindow::viewElementPositionsId));
 
@@ -158,19 +160,19 @@ TEST_F(PreferencesTest, AcceptedValuesAreKeptAndChangeWhatTheyGovern)
     EXPECT_EQ(window->StabilityXRange->GetValue(), 10);
     EXPECT_EQ(window->StabilityYRange->GetValue(), 10);
     ASSERT_TRUE(guitest::chooseMenuItem(window, MainWindow::redoId));
-    EXPECT_EQ(window->StabilityXRange->GetValue(), 30);
+    EXPECT_EQ(window->StabilityXRange->GetValue(), 0.05);
     EXPECT_EQ(window->StabilityYRange->GetValue(), 40);
     pressGenerate();
     EXPECT_EQ(Access::stabilityGridPoints(*window), 120);
 
     // The next run finds them in the configuration.
-    EXPECT_EQ(stored(), "SamplingStep=0.5;MapPoints=120;SweepWidthX=30;SweepWidthY=40;"
+    EXPECT_EQ(stored(), "SamplingStep=0.5;MapPoints=120;SweepWidthX=0.05;SweepWidthY=40;"
                         "ResultDigits=3;");
     guitest::destroyAndWait(window);
     window = new CountingMainWindow();
     ASSERT_TRUE(guitest::showAndWait(window));
     EXPECT_EQ(Access::BeamPropagation(*window)->getStepSize(), 0.5);
-    EXPECT_EQ(window->StabilityXRange->GetValue(), 30);
+    EXPECT_EQ(window->StabilityXRange->GetValue(), 0.05);
     EXPECT_EQ(window->StabilityYRange->GetValue(), 40);
     EXPECT_EQ(Access::settings(*window).mapPoints, 120);
     EXPECT_EQ(Access::settings(*window).resultDigits, 3);
@@ -196,9 +198,11 @@ TEST_F(PreferencesTest, ValuesOutOfRangeAreRefusedWithAMessageAndNeverStored)
         {"grid", "1001", "10 to 1000 points per axis"},
         {"grid", "1e12", "10 to 1000 points per axis"},
         {"grid", "150.5", "grid must be a whole number"},
-        {"width x", "-1", "x sweep width must lie between 0 and 100"},
-        {"width y", "101", "y sweep width must lie between 0 and 100"},
-        {"width y", "ten", "y sweep width must be a whole number"},
+        {"width x", "-1", "x sweep width must lie between 0 and 100000 in the parameter's unit"},
+        {"width y", "100001", "y sweep width must lie between 0 and 100000"},
+        {"width y", "inf", "y sweep width must lie between"},
+        {"width y", "ten", "y sweep width is not a number"},
+        {"width x", "0,05", "x sweep width is not a number"},
         {"digits", "16", "0 to 15 digits"},
         {"digits", "-1", "0 to 15 digits"},
     };

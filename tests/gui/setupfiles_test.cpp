@@ -4,6 +4,7 @@
 // and recent files are offered again.
 #include "tests/gui/diagramsupport.h"
 #include "tests/gui/harness.h"
+#include "tests/gui/listsupport.h"
 #include "tests/gui/mainwindowtestaccess.h"
 #include "tests/gui/tempfolder.h"
 
@@ -91,6 +92,49 @@ TEST_F(SetupFiles, SavingAndOpeningGiveBackTheDesignAndTheTitleFollows)
     EXPECT_EQ(readText(saved), text);
     ASSERT_GE(Access::recentFiles(*window).GetCount(), 1u);
     EXPECT_EQ(Access::recentFiles(*window).GetHistoryFile(0), saved);
+}
+
+// A sweep width is a real number in the parameter's unit: a file's 0.3 rad
+// is opened as 0.3, sweeps 0.3 rad and is saved as 0.3, with a point under
+// any locale.
+TEST_F(SetupFiles, ADecimalWidthComesBackExactlyAndItsLabelNamesTheUnit)
+{
+    listtest::CommaLocale comma;  // when the system has one
+    path().setConfiguration(BeamPath::cavity);
+    add(MatrixGenerator::flatEndMirror, "M1");
+    add(MatrixGenerator::propagation, "d1", {{"d", 50}});
+    add(MatrixGenerator::curvedMirror, "M3", {{"f", 100}, {"thetax", 0.25}});
+    add(MatrixGenerator::propagation, "d2", {{"d", 50}});
+    add(MatrixGenerator::flatEndMirror, "M2");
+    refresh();
+    ASSERT_TRUE(pickX("M3 -> thetax"));
+    ASSERT_TRUE(pickY("d1 -> d"));
+    EXPECT_EQ(window->label_13->GetLabel(), "x Range (rad):");
+    EXPECT_EQ(window->label_14->GetLabel(), "y Range (mm):");
+    window->StabilityXRange->textField()->SetValue("0.3");  // typed
+    EXPECT_EQ(window->StabilityXRange->GetValue(), 0.3);
+
+    const wxString saved = file("tilted.quon");
+    wxTEST_DIALOG(ASSERT_TRUE(guitest::chooseMenuItem(window, MainWindow::saveSetupAsId)),
+                  wxExpectModal<wxFileDialog>(saved));
+    const std::string text = readText(saved);
+    EXPECT_NE(text.find("\"width\": 0.3\n"), std::string::npos) << text;
+
+    ASSERT_TRUE(guitest::chooseMenuItem(window, MainWindow::newSetupId));  // saved: no question
+    EXPECT_EQ(window->label_13->GetLabel(), "x Range:");
+    wxTEST_DIALOG(ASSERT_TRUE(guitest::chooseMenuItem(window, MainWindow::openSetupId)),
+                  wxExpectModal<wxFileDialog>(saved));
+    EXPECT_EQ(window->StabilityXRange->GetValue(), 0.3);
+    EXPECT_EQ(window->StabilityXRange->textField()->GetValue(), "0.3");
+    EXPECT_EQ(window->label_13->GetLabel(), "x Range (rad):");
+
+    // thetax = 0.25 rad swept over 0.3 rad: from 0.1 to 0.4 rad.
+    pressGenerate();
+    EXPECT_TRUE(diagramShows("0.1 rad"));
+    EXPECT_TRUE(diagramShows("0.4 rad"));
+
+    ASSERT_TRUE(guitest::chooseMenuItem(window, 512));  // Save
+    EXPECT_EQ(readText(saved), text) << "the design was not changed by opening it";
 }
 
 TEST_F(SetupFiles, CancellingTheQuestionKeepsEverything)

@@ -1,6 +1,8 @@
 // The stability diagram: axis choices built from the path, generating the
 // map, its labels and marks, clicking into it, and requests that name an
 // element which is no longer where the map found it.
+#include "gui/diagramgeometry.h"
+#include "lib/numbertext.h"
 #include "lib/stability.h"
 #include "tests/gui/diagramsupport.h"
 #include "tests/gui/harness.h"
@@ -9,6 +11,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <locale>
+#include <optional>
+#include <sstream>
+#include <string>
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -28,6 +38,26 @@ protected:
     Stability* map() { return MainWindowTestAccess::StabilityDiagram(*window); }
     double& d() { return *path().getElement(1)->getParameter(0); }
     double& roc() { return *path().getElement(2)->getParameter(0); }
+
+    const diagram::Layout& frame()
+    {
+        const std::optional<diagram::Layout>& l =
+            MainWindowTestAccess::stabilityView(*window).plotLayout();
+        EXPECT_TRUE(l.has_value()) << "no map on the panel";
+        static const diagram::Layout none{};
+        return l ? *l : none;
+    }
+    // The top left corner of the frame: the lower ends of both sweeps.
+    wxPoint frameCorner() { return wxPoint(frame().x0 - 1, frame().y0 - 1); }
+
+    void mouse(wxEventType type, int x, int y)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(x, y));
+        event.SetEventObject(window->stabilityDiagramPanel);
+        window->stabilityDiagramPanel->GetEventHandler()->ProcessEvent(event);
+    }
+    std::string readout() { return MainWindowTestAccess::stabilityView(*window).readoutText(); }
 
     // The cavity with d1 -> d on x and M2 -> ROC on y, generated.
     void generateCavityMap()
@@ -165,14 +195,15 @@ TEST_F(StabilityDiagram, LabelsTellTheEndsApartInTheParametersUnit)
     }
 }
 
-// The marks must be where the map's lookup puts them for every pixel, with
-// the fractions taken over the whole picture.
-TEST_F(StabilityDiagram, RedPixelsAreTheStableCellsUnderThem)
+// The red pixels must be where the cavity is stable at the values the axis
+// labels put under them: the frame lines are the sweep's ends.
+TEST_F(StabilityDiagram, RedPixelsAreWhereTheValuesUnderThemAreStable)
 {
     buildCavity();
     roc() = 120;
     refresh();
-    // d from 50 to 150 against ROC from 70 to 170: stable where d < ROC.
+    // d from 50 to 150 against ROC from 70 to 170: g1 = 1, g2 = 1 - d / ROC,
+    // stable where 0 < d < ROC.
     window->StabilityXRange->SetValue(100);
     window->StabilityYRange->SetValue(100);
     ASSERT_TRUE(pickX("d1 -> d"));
@@ -186,51 +217,191 @@ TEST_F(StabilityDiagram, RedPixelsAreTheStableCellsUnderThem)
     const int H = image.GetHeight();
     EXPECT_EQ(wxSize(W, H), window->stabilityDiagramPanel->GetClientSize());
 
+    // The frame as the labels place it: the x labels stand under it, the
+    // low one starting at its left line.
     const wxPoint xLow = diagramTextAt("50 mm");
     ASSERT_NE(xLow, wxPoint(-1, -1));
-    const int x0 = xLow.x, y0 = 6, x1 = W - 12, y1 = xLow.y - 3;
-    int red = 0, wrong = 0;
+    const int left = xLow.x - 1, top = 5, right = W - 12, bottom = xLow.y - 3;
+    const double cell = 100.0 / 300;  // one grid step of either sweep
+    int red = 0, wrong = 0, inside = 0;
     for (int j = 0; j < H; ++j) {
         for (int i = 0; i < W; ++i) {
             const bool isRed = image.GetRed(i, j) == 255 && image.GetGreen(i, j) == 0
                                && image.GetBlue(i, j) == 0;
-            const bool inside = i >= x0 && i < x1 && j >= y0 && j < y1;
-            const bool expected =
-                inside && map()->getResult(static_cast<double>(i) / W, static_cast<double>(j) / H);
             red += isRed;
-            wrong += isRed != expected;
+            if (!(i > left && i < right && j > top && j < bottom)) {
+                wrong += isRed;
+                continue;
+            }
+            ++inside;
+            const double d = 50 + 100.0 * (i - left) / (right - left);
+            const double R = 70 + 100.0 * (j - top) / (bottom - top);
+            // Pixels within a grid step of the edge may show either side.
+            if (std::fabs(d - R) > 2 * cell)
+                wrong += isRed != (d < R);
         }
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(red, 1000);
-    EXPECT_LT(red, (x1 - x0) * (y1 - y0) - 1000) << "part of the map is unstable";
+    EXPECT_LT(red, inside - 1000) << "part of the map is unstable";
     // The frame is dark, one pixel outside the plot area.
-    EXPECT_LT(image.GetRed(x0 - 1, y0 + 10), 64);
-    EXPECT_LT(image.GetRed(x1, y1 - 10), 64);
-    EXPECT_LT(image.GetRed(x0 + 10, y1), 64);
+    EXPECT_LT(image.GetRed(left, top + 10), 64);
+    EXPECT_LT(image.GetRed(right, bottom - 10), 64);
+    EXPECT_LT(image.GetRed(left + 10, bottom), 64);
 }
 
-TEST_F(StabilityDiagram, ClickAtTheLeftAndTopEdgesSetsTheLowerEnds)
+// A click sets the values the labels put under the pointer: the labelled
+// ends at the frame's lines, the map's centre at the frame's centre.
+TEST_F(StabilityDiagram, ClicksAtTheFramesEndsAndCentreSetTheLabelledValues)
 {
-    generateCavityMap();
+    buildCavity();
+    refresh();
+    // d = 100 mm swept over 20 mm, ROC = 200 mm over 100 mm.
+    window->StabilityXRange->SetValue(20);
+    window->StabilityYRange->SetValue(100);
+    ASSERT_TRUE(pickX("d1 -> d"));
+    ASSERT_TRUE(pickY("M2 -> ROC"));
+    pressGenerate();
+    ASSERT_NE(map(), nullptr);
+    ASSERT_THAT(diagramTexts(), ElementsAre("90 mm", "d1 -> d", "1.5E+02 mm", "1.1E+02 mm",
+                                            "2.5E+02 mm", "M2 -> ROC"));
     selectElement(1);
     ASSERT_THAT(tableValues(), ElementsAre("100.000000"));
 
-    click(0, 0);
-    EXPECT_EQ(d(), 95);
-    EXPECT_EQ(roc(), 195);
-    EXPECT_THAT(tableValues(), ElementsAre("95.000000"));
+    auto labelled = [this](const char* label) {
+        std::istringstream in(label);
+        in.imbue(std::locale::classic());
+        double value = NAN;
+        in >> value;
+        EXPECT_TRUE(diagramShows(label)) << label;
+        return value;
+    };
+    const diagram::Layout l = frame();
+    const int left = l.x0 - 1, right = l.x1, top = l.y0 - 1, bottom = l.y1;
+    const struct {
+        const char* where;
+        wxPoint at;
+        double d;
+        double roc;
+    } cases[] = {
+        {"top left corner", {left, top}, labelled("90 mm"), labelled("1.5E+02 mm")},
+        {"bottom right corner", {right, bottom}, labelled("1.1E+02 mm"), labelled("2.5E+02 mm")},
+        {"top right corner", {right, top}, 110, 150},
+        {"centre", {(left + right) / 2, (top + bottom) / 2}, 100, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        // Within a grid step of the sweep, or half a pixel where the
+        // centre falls between two.
+        const double dTolerance = 20.0 / 300 + 0.5 * 20 / (right - left);
+        const double rocTolerance = 100.0 / 300 + 0.5 * 100 / (bottom - top);
+        click(c.at.x, c.at.y);
+        EXPECT_NEAR(d(), c.d, dTolerance);
+        EXPECT_NEAR(roc(), c.roc, rocTolerance);
+        EXPECT_NEAR(std::strtod(tableValues().at(0).c_str(), nullptr), d(), 1e-6);
+    }
     EXPECT_EQ(window->textSystemMatrixBX->GetValue().empty(), false);
     EXPECT_TRUE(MainWindowTestAccess::stabilityDiagramOutdated(*window));
     EXPECT_TRUE(diagramShows(outdatedNote));
     EXPECT_TRUE(diagramShows("Click on 'Generate Stability Diagram' to update."));
     ASSERT_NE(map(), nullptr) << "the map stays, marked outdated";
 
-    // The centre of the panel is the value the map was made around.
-    const wxSize panel = window->stabilityDiagramPanel->GetClientSize();
-    click(panel.x / 2, panel.y / 2);
-    EXPECT_NEAR(d(), 100, 10.0 / panel.x);
-    EXPECT_NEAR(roc(), 200, 10.0 / panel.y);
+    // Outside the frame, on the labels, nothing is under the pointer.
+    const double before = d();
+    click(l.xLowLabel.x + 2, l.xLowLabel.y + 2);
+    click(0, 0);
+    EXPECT_EQ(d(), before);
+}
+
+// Hovering over the map reads the values and the mark under the pointer;
+// outside the frame and after the mouse left there is no readout and the
+// picture is as before.
+TEST_F(StabilityDiagram, HoverReadsTheValuesAndStabilityUnderThePointer)
+{
+    buildCavity();
+    roc() = 120;
+    refresh();
+    // d from 50 to 150 against ROC from 70 to 170, stable where d < ROC.
+    window->StabilityXRange->SetValue(100);
+    window->StabilityYRange->SetValue(100);
+    ASSERT_TRUE(pickX("d1 -> d"));
+    ASSERT_TRUE(pickY("M2 -> ROC"));
+    pressGenerate();
+    ASSERT_NE(map(), nullptr);
+    const wxImage before = MainWindowTestAccess::StabilityDiagramBitmap(*window)->ConvertToImage();
+    const diagram::Layout l = frame();
+    const int left = l.x0 - 1, right = l.x1, top = l.y0 - 1, bottom = l.y1;
+
+    const struct {
+        const char* where;
+        double fx, fy;  // fractions of the two sweeps
+        const char* verdict;
+    } cases[] = {
+        {"d 60, ROC 160", 0.1, 0.9, "   stable"},
+        {"d 140, ROC 80", 0.9, 0.1, "   unstable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const int x = left + static_cast<int>(std::lround(c.fx * (right - left)));
+        const int y = top + static_cast<int>(std::lround(c.fy * (bottom - top)));
+        mouse(wxEVT_MOTION, x, y);
+        const std::string text = readout();
+        double dShown = NAN, rocShown = NAN;
+        std::istringstream in(text);
+        in.imbue(std::locale::classic());
+        std::string word;
+        in >> word >> word >> word >> word >> dShown >> word >> word >> word >> word >> word
+            >> rocShown;
+        const double dThere = 50 + 100.0 * (x - left) / (right - left);
+        const double rocThere = 70 + 100.0 * (y - top) / (bottom - top);
+        EXPECT_EQ(text.rfind("d1 -> d = ", 0), 0u) << text;
+        EXPECT_NE(text.find(" mm   M2 -> ROC = "), std::string::npos) << text;
+        EXPECT_NEAR(dShown, dThere, 0.1) << text;
+        EXPECT_NEAR(rocShown, rocThere, 0.1) << text;
+        EXPECT_EQ(text.substr(text.size() - std::string(c.verdict).size()), c.verdict) << text;
+    }
+    mouse(wxEVT_MOTION, 1, 1);
+    EXPECT_EQ(readout(), "");
+    mouse(wxEVT_MOTION, (left + right) / 2, (top + bottom) / 2);
+    EXPECT_NE(readout(), "");
+    mouse(wxEVT_LEAVE_WINDOW, -1, -1);
+    EXPECT_EQ(readout(), "");
+    guitest::processPending();
+    const wxImage after = MainWindowTestAccess::StabilityDiagramBitmap(*window)->ConvertToImage();
+    EXPECT_EQ(0, std::memcmp(before.GetData(), after.GetData(),
+                             static_cast<std::size_t>(before.GetWidth()) * before.GetHeight() * 3))
+        << "hovering changed the cached picture";
+}
+
+// The up and down keys in a range field step along 1, 2, 5 of each decade,
+// so that a width in radians and one in millimetres both find sensible
+// neighbours.
+TEST_F(StabilityDiagram, RangeKeysStepAlongOneTwoFive)
+{
+    SweepWidthCtrl* range = window->StabilityXRange;
+    auto press = [range](int key) {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = key;
+        event.SetEventObject(range->textField());
+        range->textField()->GetEventHandler()->ProcessEvent(event);
+        return range->GetValue();
+    };
+    const struct {
+        double from;
+        int key;
+        double to;
+    } cases[] = {
+        {0.3, WXK_UP, 0.5}, {0.3, WXK_DOWN, 0.2}, {0.05, WXK_DOWN, 0.02}, {0.5, WXK_UP, 1},
+        {10, WXK_UP, 20}, {10, WXK_DOWN, 5}, {20, WXK_UP, 50}, {50, WXK_UP, 100},
+        {0, WXK_UP, 1}, {0, WXK_DOWN, 0}, {1e-9, WXK_DOWN, 0}, {7, WXK_DOWN, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + (c.key == WXK_UP ? " up" : " down"));
+        range->SetValue(c.from);
+        EXPECT_EQ(press(c.key), c.to);
+        EXPECT_EQ(range->textField()->GetValue(),
+                  wxString::FromUTF8(numbertext::formatShortest(c.to).c_str()));
+    }
 }
 
 TEST_F(StabilityDiagram, AnyChangeMarksTheDiagramOutdated)
@@ -256,7 +427,7 @@ TEST_F(StabilityDiagram, ClickAfterTheChosenElementWasRemovedChangesNothing)
     selectElement(1);
     const std::vector<std::string> table = tableValues();
 
-    click(0, 0);
+    click(frameCorner().x, frameCorner().y);
     EXPECT_EQ(d(), 100);
     EXPECT_EQ(tableValues(), table);
     EXPECT_EQ(window->calls("windowClicked"), 1);
@@ -281,7 +452,7 @@ TEST_F(StabilityDiagram, AxesThatNoLongerNameTheirParameterAreRefused)
     EXPECT_THAT(items(window->StabilityXChoice), ElementsAre("L0 -> f", "M2 -> ROC"));
     EXPECT_EQ(window->StabilityYChoice->GetStringSelection(), "d1 -> d");
 
-    click(0, 0);
+    click(frameCorner().x, frameCorner().y);
     EXPECT_EQ(*lens->getParameter(0), f);
     EXPECT_EQ(*path().getElement(2)->getParameter(0), 100);
     EXPECT_EQ(*path().getElement(3)->getParameter(0), 200);
@@ -318,7 +489,7 @@ TEST_F(StabilityDiagram, LabelsAndClickedValuesKeepTheDecimalPointUnderACommaLoc
     pressGenerate();
     EXPECT_TRUE(diagramShows("7.5 mm"));
     selectElement(1);
-    click(0, 0);
+    click(frameCorner().x, frameCorner().y);
     EXPECT_EQ(d(), 7.5);
     EXPECT_THAT(tableValues(), ElementsAre("7.500000"));
 }

@@ -9,6 +9,7 @@
 #include "tests/gui/tempfolder.h"
 
 #include "gui/MainWindow.h"
+#include "lib/numbertext.h"
 #include "lib/setupfile.h"
 
 #include <gtest/gtest.h>
@@ -82,8 +83,8 @@ protected:
             s += " " + std::to_string(std::strtod(value.c_str(), nullptr));
         s += "\naxes: [" + listtest::text(window->StabilityXChoice->GetStringSelection()) + "] ["
              + listtest::text(window->StabilityYChoice->GetStringSelection()) + "] "
-             + std::to_string(window->StabilityXRange->GetValue()) + " "
-             + std::to_string(window->StabilityYRange->GetValue());
+             + numbertext::formatShortest(window->StabilityXRange->GetValue()) + " "
+             + numbertext::formatShortest(window->StabilityYRange->GetValue());
         return s;
     }
 
@@ -101,13 +102,10 @@ protected:
         guitest::sendCommand(window->ConfigurationChoice, wxEVT_RADIOBOX, item);
     }
 
-    void setRange(wxSpinCtrl* range, int value)
+    // Typed into the range's field.
+    void setRange(SweepWidthCtrl* range, int value)
     {
-        range->SetValue(value);
-        wxSpinEvent event(wxEVT_SPINCTRL, range->GetId());
-        event.SetEventObject(range);
-        event.SetPosition(value);
-        range->GetEventHandler()->ProcessEvent(event);
+        range->textField()->SetValue(wxString::Format("%d", value));
     }
 
     void press(wxButton* button) { guitest::sendCommand(button, wxEVT_BUTTON); }
