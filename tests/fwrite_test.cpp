@@ -46,7 +46,8 @@ private:
 
 class FWriteTest : public ::testing::Test {
 protected:
-    std::string name = testing::TempDir() + "fwrite_rows.dat";
+    // One file per process: CTest runs the cases of this fixture side by side.
+    std::string name = testing::TempDir() + "fwrite_rows_" + std::to_string(::getpid()) + ".dat";
     void TearDown() override { std::remove(name.c_str()); }
 };
 
