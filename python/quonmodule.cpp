@@ -49,6 +49,60 @@
 
 namespace py = pybind11;
 
+// Arguments the module checks itself, with its own messages, taken as the
+// Python objects they are; each is shown in help() by the Python type a
+// caller should pass instead of pybind11's "handle". Results likewise.
+namespace quonargs {
+#define QUON_PYTHON_TYPE(Name)                                      \
+    struct Name {                                                   \
+        py::object value;                                           \
+        operator py::handle() const { return value; }               \
+    };
+QUON_PYTHON_TYPE(Float)
+QUON_PYTHON_TYPE(Int)
+QUON_PYTHON_TYPE(OptionalInt)
+QUON_PYTHON_TYPE(Size)
+QUON_PYTHON_TYPE(Key)
+QUON_PYTHON_TYPE(OptionalName)
+QUON_PYTHON_TYPE(ElementList)
+QUON_PYTHON_TYPE(BeamDict)
+QUON_PYTHON_TYPE(TiltDict)
+QUON_PYTHON_TYPE(DiagramDict)
+QUON_PYTHON_TYPE(MapResult)
+QUON_PYTHON_TYPE(AnyValue)
+#undef QUON_PYTHON_TYPE
+}  // namespace quonargs
+
+namespace pybind11::detail {
+#define QUON_PYTHON_CASTER(Name, Shown)                                                        \
+    template <>                                                                                \
+    struct type_caster<quonargs::Name> {                                                       \
+        PYBIND11_TYPE_CASTER(quonargs::Name, const_name(Shown));                               \
+        bool load(handle source, bool)                                                         \
+        {                                                                                      \
+            value.value = reinterpret_borrow<object>(source);                                  \
+            return true;                                                                       \
+        }                                                                                      \
+        static handle cast(const quonargs::Name& source, return_value_policy, handle)          \
+        {                                                                                      \
+            return source.value.inc_ref();                                                     \
+        }                                                                                      \
+    };
+QUON_PYTHON_CASTER(Float, "float")
+QUON_PYTHON_CASTER(Int, "int")
+QUON_PYTHON_CASTER(OptionalInt, "Optional[int]")
+QUON_PYTHON_CASTER(Size, "Union[int, Tuple[int, int]]")
+QUON_PYTHON_CASTER(Key, "Union[str, int]")
+QUON_PYTHON_CASTER(OptionalName, "Optional[str]")
+QUON_PYTHON_CASTER(ElementList, "List[Tuple[str, Dict[str, float]]]")
+QUON_PYTHON_CASTER(BeamDict, "Optional[Dict[str, Dict[str, float]]]")
+QUON_PYTHON_CASTER(TiltDict, "Optional[Dict[Union[str, int], float]]")
+QUON_PYTHON_CASTER(DiagramDict, "Optional[Dict[str, Dict[str, Union[str, float]]]]")
+QUON_PYTHON_CASTER(MapResult, "quon.StabilityMap")
+QUON_PYTHON_CASTER(AnyValue, "object")
+#undef QUON_PYTHON_CASTER
+}  // namespace pybind11::detail
+
 namespace {
 
 using Shared = std::shared_ptr<PythonSetup>;
@@ -1256,8 +1310,10 @@ PYBIND11_MODULE(quon, m)
         .def("__repr__", [](const ElementView& v) { return elementRepr(v.element()); });
 
     py::class_<PythonSetup, Shared>(m, "Setup", "A design: its configuration, wavelength and elements.")
-        .def(py::init([](const std::string& configuration, py::handle wavelength, py::handle elements,
-                         const std::string& description, py::handle initialBeam) {
+        .def(py::init([](const std::string& configuration, quonargs::Float wavelength,
+                         quonargs::ElementList elementList, const std::string& description,
+                         quonargs::BeamDict initialBeam) {
+                 const py::handle elements = elementList;
                  Setup s;
                  s.configuration = configurationOf(configuration);
                  s.wavelength = wavelengthOf(wavelength);
@@ -1308,7 +1364,7 @@ PYBIND11_MODULE(quon, m)
             }, "'linear', 'ring' or 'open'; read and write, one undo step.")
         .def_property(
             "wavelength_um", [](const PythonSetup& s) { return s.setup.wavelength; },
-            [](PythonSetup& s, py::handle um) { s.apply(DesignCommand::SetWavelength{wavelengthOf(um)}); },
+            [](PythonSetup& s, quonargs::Float um) { s.apply(DesignCommand::SetWavelength{wavelengthOf(um)}); },
             "The wavelength in micrometres (a positive number); read and write, one undo step.")
         .def_property(
             "description", [](const PythonSetup& s) { return s.setup.description; },
@@ -1316,7 +1372,9 @@ PYBIND11_MODULE(quon, m)
             "The design's free text (str); read and write, one undo step.")
         .def_property(
             "diagram", [](const PythonSetup& s) { return diagramOf(s.setup); },
-            [](PythonSetup& s, py::handle value) { s.apply(DesignCommand::SetDiagram{diagramFrom(s, value)}); },
+            [](PythonSetup& s, quonargs::DiagramDict value) {
+                s.apply(DesignCommand::SetDiagram{diagramFrom(s, value)});
+            },
             "The stability diagram's axes, which `quon-cli map` and the window use when none are given: "
             "None or {'x': {'parameter': 'ELEMENT:PARAM', 'width': W}, 'y': {...}}, W the full width in the "
             "parameter's unit (default 10); read and write, one undo step. Renaming an element keeps its "
@@ -1336,7 +1394,7 @@ PYBIND11_MODULE(quon, m)
                     out["y"]["m2"] = s.setup.initialBeam->y.m2;
                 return std::move(out);
             },
-            [](PythonSetup& s, py::handle beam) { s.apply(DesignCommand::SetInitialBeam{initialBeamOf(beam)}); },
+            [](PythonSetup& s, quonargs::BeamDict beam) { s.apply(DesignCommand::SetInitialBeam{initialBeamOf(beam)}); },
             "The beam an open path starts with: None or {'x': {'w_mm': w, 'R_mm': R[, 'm2': M2]}, 'y': {...}} "
             "(R_mm = math.inf at a waist); read and write, one undo step.")
         .def_property_readonly("elements", [](const Shared& s) {
@@ -1353,10 +1411,10 @@ PYBIND11_MODULE(quon, m)
                 out[i] = py::cast(ElementView{s, i});
             return py::iter(out);
         }, "The elements in path order.")
-        .def("__contains__", [](const PythonSetup& s, py::handle name) {
+        .def("__contains__", [](const PythonSetup& s, quonargs::AnyValue name) {
             if (!py::isinstance<py::str>(name))
                 return false;
-            const std::string text = name.cast<std::string>();
+            const std::string text = name.value.cast<std::string>();
             for (const Setup::Element& e : s.setup.elements)
                 if (e.name == text)
                     return true;
@@ -1368,10 +1426,11 @@ PYBIND11_MODULE(quon, m)
         .def("__getitem__", [](const Shared& s, long position) {
             return ElementView{s, s->elementIndex(position)};
         }, py::arg("position"), "The element at this 0-based position; negative counts from the end.")
-        .def("__delitem__", [](PythonSetup& s, py::handle key) {
+        .def("__delitem__", [](PythonSetup& s, quonargs::Key key) {
             s.apply(removal(s.setup, elementAt(s, key)));
         }, py::arg("key"), "Removes the element of this name or position, one undo step.")
-        .def("append", [](const Shared& s, const std::string& kind, py::handle name, const py::kwargs& parameters) {
+        .def("append", [](const Shared& s, const std::string& kind, quonargs::OptionalName name,
+                          const py::kwargs& parameters) {
             const std::size_t at = s->setup.elements.size();
             s->apply(DesignCommand::InsertElement{at, typedElement(kind, name, parameters)});
             return ElementView{s, at};
@@ -1381,15 +1440,15 @@ PYBIND11_MODULE(quon, m)
            "the others at their defaults; without a name it gets the window's ('Propagation2'). "
            "Returns the new element; one undo step. KeyError for a parameter the kind does not have, "
            "ValueError for an unknown kind or a name already used.")
-        .def("insert", [](const Shared& s, py::handle position, const std::string& kind, py::handle name,
-                          const py::kwargs& parameters) {
+        .def("insert", [](const Shared& s, quonargs::Int position, const std::string& kind,
+                          quonargs::OptionalName name, const py::kwargs& parameters) {
             const std::size_t at = slotOf(position, s->setup.elements.size());
             s->apply(DesignCommand::InsertElement{at, typedElement(kind, name, parameters)});
             return ElementView{s, at};
         }, py::arg("position"), py::arg("kind"), py::arg("name") = py::none(),
            "Inserts an element in front of the element at this 0-based position (read as list.insert "
            "reads it: negative counts from the end, beyond the end appends); otherwise as append.")
-        .def("move", [](const Shared& s, py::handle key, py::handle position) {
+        .def("move", [](const Shared& s, quonargs::Key key, quonargs::Int position) {
             const std::size_t from = elementAt(*s, key);
             std::size_t to = slotOf(position, s->setup.elements.size());
             to = std::min(to, s->setup.elements.size() - 1);
@@ -1399,7 +1458,7 @@ PYBIND11_MODULE(quon, m)
         }, py::arg("key"), py::arg("position"),
            "Moves the element of this name (or position) so that it ends at this 0-based position "
            "(negative counts from the end); the others keep their order. One undo step.")
-        .def("rename", [](PythonSetup& s, py::handle key, const std::string& name) {
+        .def("rename", [](PythonSetup& s, quonargs::Key key, const std::string& name) {
             s.apply(DesignCommand::RenameElement{elementAt(s, key), name});
         }, py::arg("old"), py::arg("new"),
            "Renames an element (named by its name or position); a diagram axis on it follows. "
@@ -1423,7 +1482,7 @@ PYBIND11_MODULE(quon, m)
              "Whether the system matrix of the plane ('x', 'y' or 'both') is stable.")
         .def("report", &report,
              "The analysis as a dict with the keys of `quon-cli report --json`; non-finite numbers as floats.")
-        .def("beam_at", &beamAt, py::arg("z_mm"),
+        .def("beam_at", [](const PythonSetup& s, quonargs::Float z) { return beamAt(s, z); }, py::arg("z_mm"),
              "The beam at z_mm millimetres along one pass (0 to the path's length; a linear cavity one way, "
              "as the beam plot shows it): {'z_mm', 'element' (0-based position of the element z lies in, "
              "or in front of on a boundary; the element count at the end), 'element_name', 'x', 'y'}. "
@@ -1437,11 +1496,15 @@ PYBIND11_MODULE(quon, m)
              "Per element, in path order: {'index', 'name', 'kind', 'z_mm', 'length_mm', 'in': {'x', "
              "'y'}, 'out': {'x', 'y'}}, each plane as beam_at gives it (None without a beam): the beam "
              "entering and leaving the element, q as a complex, and the Gouy phase gathered from z = 0.")
-        .def("sample", [](const PythonSetup& s, py::handle step) { return sample(s, step); },
+        .def("sample", [](const PythonSetup& s, quonargs::Float step) { return sample(s, step); },
              py::arg("step_mm") = 0.1,
              "The beam along one pass: dict of NumPy arrays z_mm, wx_mm, Rx_mm, wy_mm, Ry_mm "
              "(R infinite for a plane wavefront).")
-        .def("stability_map", &stabilityMap, py::arg("x"), py::arg("y"), py::arg("x_width") = 10.0,
+        .def("stability_map", [](const PythonSetup& s, const std::string& x, const std::string& y,
+                                 quonargs::Float xWidth, quonargs::Float yWidth, quonargs::Size size,
+                                 const std::string& plane, quonargs::OptionalInt threads) {
+            return quonargs::MapResult{stabilityMap(s, x, y, xWidth, yWidth, size, plane, threads)};
+        }, py::arg("x"), py::arg("y"), py::arg("x_width") = 10.0,
              py::arg("y_width") = 10.0, py::arg("size") = 300, py::arg("plane") = "both",
              py::arg("threads") = py::none(),
              "The stability map over two parameters ('ELEMENT:PARAM'; x_width, y_width full widths in the "
@@ -1449,7 +1512,9 @@ PYBIND11_MODULE(quon, m)
              "'both'): a quon.StabilityMap with x (nx values), y (ny values) and stable, a bool array of "
              "shape (ny, nx): stable[j, i] is the design with x[i] and y[j]. x[i] = low + i * width / nx "
              "(low = value - width / 2 included, the upper end left out), row 0 at the low end of y.")
-        .def("solve", &solve, py::arg("vary"), py::arg("targets"), py::arg("constraints") = py::none(),
+        .def("solve", [](const PythonSetup& s, py::dict vary, py::dict targets, py::object constraints,
+                         py::object move, quonargs::Int seed) { return solve(s, vary, targets, constraints, move, seed); },
+             py::arg("vary"), py::arg("targets"), py::arg("constraints") = py::none(),
              py::arg("move") = py::none(), py::arg("seed") = 0,
              "The parameter values that give the beam you want. vary: {'ELEMENT:PARAM': (lo, hi)}, "
              "a tie as 'M1:ROC,M2:ROC'; move: {'ELEMENT': (lo, hi)}, a thin element's position (mm) "
@@ -1469,12 +1534,17 @@ PYBIND11_MODULE(quon, m)
             }
             s.apply(batch);
         }, py::arg("solution"), "Sets a solution's values, one step that undo() takes back.")
-        .def("sweep", &sweep, py::arg("parameter"), py::arg("values"), py::arg("threads") = py::none(),
+        .def("sweep", [](const PythonSetup& s, const std::string& parameter,
+                         py::array_t<double, py::array::c_style | py::array::forcecast> values,
+                         quonargs::OptionalInt threads, bool zones) { return sweep(s, parameter, values, threads, zones); },
+             py::arg("parameter"), py::arg("values"), py::arg("threads") = py::none(),
              py::arg("zones") = false,
              "One parameter ('ELEMENT:PARAM') over many values: dict of NumPy arrays value, half_trace_x, "
              "half_trace_y, stable_x, stable_y, w_x_mm, w_y_mm; with zones=True also zones, the stable zones of each plane "
              "{'x': [{'from', 'to', 'width', 'w_min_mm'}, ...], 'y': [...]}.")
-        .def("misalignment", &misalignment, py::arg("tilts") = py::none(), py::arg("plane") = "x",
+        .def("misalignment", [](const PythonSetup& s, quonargs::TiltDict tilts, const std::string& plane) {
+            return misalignment(s, tilts, plane).cast<py::dict>();
+        }, py::arg("tilts") = py::none(), py::arg("plane") = "x",
              "The optical axis of a cavity with tilted mirrors (tilts: {mirror: microradians}): dict "
              "{'plane', 'elements': [{'index', 'name', 'offset_um', 'angle_urad'}, ...]}.")
         .def("save", [](const PythonSetup& s, const std::string& path) {
@@ -1506,9 +1576,10 @@ PYBIND11_MODULE(quon, m)
                         }))
         .def("__copy__", [](const PythonSetup& s) { return std::make_shared<PythonSetup>(s.setup); },
              "A new design with the same content (and an empty undo history).")
-        .def("__deepcopy__", [](const PythonSetup& s, py::handle) { return std::make_shared<PythonSetup>(s.setup); },
+        .def("__deepcopy__", [](const PythonSetup& s, quonargs::AnyValue) { return std::make_shared<PythonSetup>(s.setup); },
              py::arg("memo"))
-        .def("__eq__", [](const PythonSetup& s, py::handle other) -> py::object {
+        .def("__eq__", [](const PythonSetup& s, quonargs::AnyValue otherValue) -> py::object {
+            const py::handle other = otherValue;
             if (!py::isinstance<PythonSetup>(other))
                 return py::reinterpret_borrow<py::object>(Py_NotImplemented);
             return py::bool_(s.setup == other.cast<const PythonSetup&>().setup);
@@ -1524,7 +1595,11 @@ PYBIND11_MODULE(quon, m)
           "(a FileNotFoundError); one the system cannot open or read raises quon.SetupError with errno "
           "set; one whose content is not a setup raises quon.SetupError with the reader's message. "
           "quon.SetupError is an OSError.");
-    m.def("match", &match, py::arg("source"), py::arg("target"), py::arg("lenses") = py::none(),
+    m.def("match", [](quonargs::AnyValue source, quonargs::AnyValue target, py::object lenses, py::object regions,
+                      py::object count, quonargs::Float minSpacing, py::object wavelength, quonargs::Float minOverlap,
+                      py::object progress) {
+              return match(source, target, lenses, regions, count, minSpacing, wavelength, minOverlap, progress);
+          }, py::arg("source"), py::arg("target"), py::arg("lenses") = py::none(),
           py::arg("regions"), py::arg("count") = py::none(), py::arg("min_spacing") = 0.0,
           py::arg("wavelength_um") = py::none(), py::arg("min_overlap") = 0.5, py::arg("progress") = py::none(),
           "Mode matching: the lenses (one or two, count), from a list of focal lengths (None: stock lenses "
