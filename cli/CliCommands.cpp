@@ -1187,8 +1187,9 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
     mapCommand->add_option("--threads", mapOptions.threads, "threads the rows are split over (default: all cores)")
         ->check(CLI::Range(1u, 1024u));
     mapCommand->add_option("--format", mapOptions.format,
-                           "grid (0/1 per cell, rows from the lower end of y), points (the stable cells "
-                           "of the window's map data file) or pgm (stable white)")
+                           "grid (0/1 per cell, rows from the lower end of y, after the values of the "
+                           "columns and rows), points (the stable cells of the window's map data file, at the "
+                           "values evaluated) or pgm (stable white, low y at the top as in the window)")
         ->check(CLI::IsMember({"grid", "points", "pgm"}));
     mapCommand->add_option("-o,--output", mapOptions.out, "write to this file instead of standard output")
         ->type_name("OUT");
