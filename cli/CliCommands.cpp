@@ -543,27 +543,35 @@ std::optional<Failure> map(const MapOptions& o, std::ostream& out)
     const std::size_t cols = static_cast<std::size_t>(grid->nx);
     if (o.format == "points") {
         // The rows of the window's map data file: one per stable cell,
-        // columns outer, each value formed from its index as
-        // Stability::writeData forms it, but in the shortest text that reads
-        // back to the same double, under a header naming the columns.
-        const double dx = request.xWidth / grid->nx;
-        const double dy = request.yWidth / grid->ny;
+        // columns outer, under a header naming the columns. The values are
+        // the very ones the cell was evaluated at (the grid's, which Python's
+        // map gives too), in the shortest text that reads back to them.
         output.put("# x: " + withUnit(setup, request.x) + "\ty: " + withUnit(setup, request.y) + "\n");
         for (int i = 0; i < grid->nx; ++i)
             for (int j = 0; j < grid->ny; ++j)
                 if (grid->at(i, j))
-                    output.put(exact(grid->xFrom + i * dx) + "\t" + exact(grid->yFrom + j * dy) + "\n");
+                    output.put(exact(grid->xValues[static_cast<std::size_t>(i)]) + "\t"
+                               + exact(grid->yValues[static_cast<std::size_t>(j)]) + "\n");
     } else if (o.format == "pgm") {
-        // Binary graymap, stable white; image rows run from the top, so the
-        // upper end of y comes first.
+        // Binary graymap, stable white, oriented as the window draws the
+        // map: low x on the left, low y at the top, so image row 0 is grid
+        // row 0.
         output.put("P5\n" + std::to_string(grid->nx) + " " + std::to_string(grid->ny) + "\n255\n");
-        for (int j = grid->ny - 1; j >= 0; --j)
-            for (std::size_t i = 0; i < cols; ++i)
-                output.put(grid->stable[static_cast<std::size_t>(j) * cols + i] ? '\xff' : '\0');
+        for (std::size_t k = 0; k < grid->stable.size(); ++k)
+            output.put(grid->stable[k] ? '\xff' : '\0');
     } else {
+        // The first line as it always was; then the value of every column
+        // and of every row, in the order the marks follow.
         output.put("# x " + request.x.text(setup) + " " + exact(grid->xFrom) + " " + exact(grid->xTo)
                    + ", y " + request.y.text(setup) + " " + exact(grid->yFrom) + " " + exact(grid->yTo)
                    + "\n");
+        for (const auto& [label, values] : {std::pair<const char*, const std::vector<double>*>{"# x values", &grid->xValues},
+                                            std::pair<const char*, const std::vector<double>*>{"# y values", &grid->yValues}}) {
+            output.put(label);
+            for (const double v : *values)
+                output.put("\t" + exact(v));
+            output.put('\n');
+        }
         for (int j = 0; j < grid->ny; ++j) {
             for (std::size_t i = 0; i < cols; ++i) {
                 if (i > 0)
@@ -1179,8 +1187,9 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
     mapCommand->add_option("--threads", mapOptions.threads, "threads the rows are split over (default: all cores)")
         ->check(CLI::Range(1u, 1024u));
     mapCommand->add_option("--format", mapOptions.format,
-                           "grid (0/1 per cell, rows from the lower end of y), points (the stable cells "
-                           "of the window's map data file) or pgm (stable white)")
+                           "grid (0/1 per cell, rows from the lower end of y, after the values of the "
+                           "columns and rows), points (the stable cells of the window's map data file, at the "
+                           "values evaluated) or pgm (stable white, low y at the top as in the window)")
         ->check(CLI::IsMember({"grid", "points", "pgm"}));
     mapCommand->add_option("-o,--output", mapOptions.out, "write to this file instead of standard output")
         ->type_name("OUT");

@@ -35,7 +35,7 @@ std::optional<std::size_t> ParameterRef::elementOf(const Setup& setup, const std
     std::string why;
     const std::size_t count = named.elements.size();
     if (!at)
-        why = "no element named '" + text + "'";
+        why = "no element named '" + text + "'; " + named.elementNames();
     else if (*at >= count)
         why = "no element at position " + text
               + (count == 0 ? std::string(": the design has no elements")

@@ -173,10 +173,21 @@ void Setup::nameUnnamed()
 
 std::string Setup::elementLabel(std::size_t i) const
 {
-    std::string label = "element " + std::to_string(i + 1);
+    std::string label = "element " + std::to_string(i);
     if (i < elements.size() && !elements[i].name.empty())
         label += " (" + elements[i].name + ")";
     return label;
+}
+
+std::string Setup::elementNames() const
+{
+    if (elements.empty())
+        return "the design has no elements";
+    const std::vector<std::string> names = namesOf(elements);
+    std::string list = "the elements are ";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "'" : ", '") + names[i] + "'";
+    return list;
 }
 
 std::string Setup::parametersOf(MatrixGenerator::type kind)

@@ -82,8 +82,14 @@ public:
     // Gives every element without a name the one toPath would give it.
     void nameUnnamed();
 
-    // "element 3 (Fold)": how messages point at element i (0-based).
+    // "element 3 (Fold)": how messages point at element i. Elements are
+    // counted from 0 everywhere a user reads or types a position (messages,
+    // "ELEMENT:PARAM", reports, the manual's E0 ... E(n-1)).
     std::string elementLabel(std::size_t i) const;
+    // "the elements are 'HR', 'Gap', 'OC'" (or "the design has no
+    // elements"): what a message about an unknown element name offers
+    // instead, with the names Setup::nameUnnamed gives unnamed elements.
+    std::string elementNames() const;
     // "a Curved Mirror has f, thetax, thetay": what a message about an
     // unknown parameter offers instead.
     static std::string parametersOf(MatrixGenerator::type kind);

@@ -182,7 +182,7 @@ std::string position(const std::string& text, std::size_t offset)
 
 Setup::Element readElement(const Json& v, std::size_t i)
 {
-    std::string label = "element " + std::to_string(i + 1);
+    std::string label = "element " + std::to_string(i);
     if (!v.is_object())
         refuse(label + " must be an object, not " + typeName(v));
     Setup::Element e;
@@ -248,7 +248,7 @@ Setup::Axis readAxis(const Json& diagram, const char* plane, const Setup& s)
         refuse(where + "the element " + inQuotes(axis.element) + " has no parameter "
                + inQuotes(axis.parameter) + "; " + Setup::parametersOf(e.kind));
     }
-    refuse(where + "there is no element named " + inQuotes(axis.element));
+    refuse(where + "there is no element named " + inQuotes(axis.element) + "; " + s.elementNames());
 }
 
 Setup::Beam readBeam(const Json& beam, const char* plane)
@@ -332,7 +332,7 @@ Setup readSetup(const Json& doc)
         const auto first = named.emplace(name, i);
         if (!first.second)
             refuse(s.elementLabel(i) + ": the name " + inQuotes(name) + " is already used by element "
-                   + std::to_string(first.first->second + 1));
+                   + std::to_string(first.first->second));
     }
     s.nameUnnamed();
 
@@ -451,14 +451,21 @@ SetupFile::ReadResult SetupFile::read(const std::string& path)
     // Not blocking: a named pipe would otherwise wait for a writer.
     errno = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return refused(path, std::strerror(errno));
+    if (fd < 0) {
+        const int error = errno;
+        ReadResult r = refused(path, std::strerror(error));
+        r.error = error;
+        return r;
+    }
     struct stat st;
     std::string problem;
+    int error = 0;
     std::string text;
     if (::fstat(fd, &st) != 0) {
-        problem = std::strerror(errno);
+        error = errno;
+        problem = std::strerror(error);
     } else if (S_ISDIR(st.st_mode)) {
+        error = EISDIR;
         problem = std::strerror(EISDIR);
     } else if (!S_ISREG(st.st_mode)) {
         problem = "not a file but a device or a pipe";
@@ -476,8 +483,10 @@ SetupFile::ReadResult SetupFile::read(const std::string& path)
             const ssize_t n = ::read(fd, &text[got], text.size() - got);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0)
-                problem = std::strerror(errno);
+            if (n < 0) {
+                error = errno;
+                problem = std::strerror(error);
+            }
             if (n <= 0)
                 break;
             got += static_cast<std::size_t>(n);
@@ -485,8 +494,11 @@ SetupFile::ReadResult SetupFile::read(const std::string& path)
         text.resize(got);  // a file that shrank while being read
     }
     ::close(fd);
-    if (!problem.empty())
-        return refused(path, problem);
+    if (!problem.empty()) {
+        ReadResult r = refused(path, problem);
+        r.error = error;
+        return r;
+    }
     return parse(text, path);
 }
 

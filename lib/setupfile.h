@@ -26,6 +26,10 @@ public:
     struct ReadResult {
         std::optional<Setup> setup;  // only when the whole file was read
         std::string message;         // why not: "NAME: the first problem"
+        // The system's error number (ENOENT, EACCES, EISDIR, ...) when the
+        // file itself could not be opened or read; 0 for a problem of its
+        // content, and for a device or pipe.
+        int error = 0;
 
         explicit operator bool() const { return setup.has_value(); }
     };

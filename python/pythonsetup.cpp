@@ -34,7 +34,7 @@ std::size_t PythonSetup::elementIndex(const std::string& name) const
     for (std::size_t i = 0; i < setup.elements.size(); ++i)
         if (setup.elements[i].name == name)
             return i;
-    throw py::key_error("no element named '" + name + "'");
+    throw py::key_error("no element named '" + name + "'; " + setup.elementNames());
 }
 
 std::size_t PythonSetup::elementIndex(long position) const

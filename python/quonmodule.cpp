@@ -12,8 +12,11 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "lib/analysisreport.h"
+#include "lib/beamprobe.h"
 #include "lib/beamreading.h"
 #include "lib/beampath.h"
 #include "lib/elementcatalogue.h"
@@ -45,12 +49,69 @@
 
 namespace py = pybind11;
 
+// Arguments the module checks itself, with its own messages, taken as the
+// Python objects they are; each is shown in help() by the Python type a
+// caller should pass instead of pybind11's "handle". Results likewise.
+namespace quonargs {
+#define QUON_PYTHON_TYPE(Name)                                      \
+    struct Name {                                                   \
+        py::object value;                                           \
+        operator py::handle() const { return value; }               \
+    };
+QUON_PYTHON_TYPE(Float)
+QUON_PYTHON_TYPE(Int)
+QUON_PYTHON_TYPE(OptionalInt)
+QUON_PYTHON_TYPE(Size)
+QUON_PYTHON_TYPE(Key)
+QUON_PYTHON_TYPE(OptionalName)
+QUON_PYTHON_TYPE(ElementList)
+QUON_PYTHON_TYPE(BeamDict)
+QUON_PYTHON_TYPE(TiltDict)
+QUON_PYTHON_TYPE(DiagramDict)
+QUON_PYTHON_TYPE(MapResult)
+QUON_PYTHON_TYPE(AnyValue)
+#undef QUON_PYTHON_TYPE
+}  // namespace quonargs
+
+namespace pybind11::detail {
+#define QUON_PYTHON_CASTER(Name, Shown)                                                        \
+    template <>                                                                                \
+    struct type_caster<quonargs::Name> {                                                       \
+        PYBIND11_TYPE_CASTER(quonargs::Name, const_name(Shown));                               \
+        bool load(handle source, bool)                                                         \
+        {                                                                                      \
+            value.value = reinterpret_borrow<object>(source);                                  \
+            return true;                                                                       \
+        }                                                                                      \
+        static handle cast(const quonargs::Name& source, return_value_policy, handle)          \
+        {                                                                                      \
+            return source.value.inc_ref();                                                     \
+        }                                                                                      \
+    };
+QUON_PYTHON_CASTER(Float, "float")
+QUON_PYTHON_CASTER(Int, "int")
+QUON_PYTHON_CASTER(OptionalInt, "Optional[int]")
+QUON_PYTHON_CASTER(Size, "Union[int, Tuple[int, int]]")
+QUON_PYTHON_CASTER(Key, "Union[str, int]")
+QUON_PYTHON_CASTER(OptionalName, "Optional[str]")
+QUON_PYTHON_CASTER(ElementList, "List[Tuple[str, Dict[str, float]]]")
+QUON_PYTHON_CASTER(BeamDict, "Optional[Dict[str, Dict[str, float]]]")
+QUON_PYTHON_CASTER(TiltDict, "Optional[Dict[Union[str, int], float]]")
+QUON_PYTHON_CASTER(DiagramDict, "Optional[Dict[str, Dict[str, Union[str, float]]]]")
+QUON_PYTHON_CASTER(MapResult, "quon.StabilityMap")
+QUON_PYTHON_CASTER(AnyValue, "object")
+#undef QUON_PYTHON_CASTER
+}  // namespace pybind11::detail
+
 namespace {
 
 using Shared = std::shared_ptr<PythonSetup>;
 
-// Raised for a setup file or text that cannot be read; created with the module.
+// Raised for a setup file or text that cannot be read, and for a file that
+// does not exist (a SetupError that is also a FileNotFoundError); created
+// with the module.
 PyObject* setupError = nullptr;
+PyObject* setupFileNotFound = nullptr;
 struct SetupErrorTag {};
 
 [[noreturn]] void raise(PyObject* type, const std::string& message)
@@ -327,7 +388,7 @@ int sizeOf(py::handle value, const char* what)
     return static_cast<int>(n);
 }
 
-py::array stabilityMap(const PythonSetup& self, const std::string& x, const std::string& y,
+py::object stabilityMap(const PythonSetup& self, const std::string& x, const std::string& y,
                        py::handle xWidth, py::handle yWidth, py::handle size,
                        const std::string& plane, py::handle threads)
 {
@@ -356,7 +417,11 @@ py::array stabilityMap(const PythonSetup& self, const std::string& x, const std:
     }
     if (!grid)
         throw py::value_error(message);
-    return adoptMarks(std::move(grid->stable), {grid->ny, grid->nx});
+    // The values are the very ones each column and row was evaluated at.
+    const py::object type = py::module_::import("quon").attr("StabilityMap");
+    return type(adoptDoubles(std::move(grid->xValues)), adoptDoubles(std::move(grid->yValues)),
+                adoptMarks(std::move(grid->stable), {grid->ny, grid->nx}), request.x.text(setup),
+                request.y.text(setup), plane);
 }
 
 // A (LO, HI) pair as the text "LO..HI" the core reads, to the last bit.
@@ -514,11 +579,20 @@ py::object misalignment(const PythonSetup& self, py::handle tiltsValue, const st
     return JsonToPython::convert(Misalignment::toJson(*r));
 }
 
-Shared readSetup(const SetupFile::ReadResult& read)
+// A file the system refused to open or read raises the OSError of its
+// error number, so that `except FileNotFoundError` and `except OSError`
+// catch it as they catch open()'s; everything else raises SetupError with
+// the reader's message.
+Shared readSetup(const SetupFile::ReadResult& read, const std::string& path = std::string())
 {
-    if (!read)
+    if (read)
+        return std::make_shared<PythonSetup>(*read.setup);
+    if (read.error == 0)
         raise(setupError, read.message);
-    return std::make_shared<PythonSetup>(*read.setup);
+    py::handle type = read.error == ENOENT ? setupFileNotFound : setupError;
+    py::object error = py::reinterpret_borrow<py::object>(type)(read.error, std::strerror(read.error), path);
+    PyErr_SetObject(type.ptr(), error.ptr());
+    throw py::error_already_set();
 }
 
 std::string elementRepr(const Setup::Element& e)
@@ -526,6 +600,198 @@ std::string elementRepr(const Setup::Element& e)
     std::string text = "<quon.Element '" + e.name + "' (" + ElementCatalogue::displayName(e.kind) + ")";
     for (const Setup::Parameter& p : e.parameters)
         text += " " + p.name + "=" + std::string(py::repr(py::float_(p.value)));
+    return text + ">";
+}
+
+// An element of 'kind' with the parameters typed as keyword arguments;
+// KeyError naming the kind's parameters for one it does not have.
+Setup::Element typedElement(const std::string& kind, py::handle name, const py::kwargs& parameters)
+{
+    Setup::Element e = newElement(kind);
+    if (!name.is_none()) {
+        if (!py::isinstance<py::str>(name))
+            throw py::type_error("an element's name must be a str");
+        e.name = name.cast<std::string>();
+        if (e.name.empty())
+            throw py::value_error("an element's name must not be empty");
+    }
+    for (const auto& item : parameters) {
+        const std::string key = py::str(item.first);
+        bool known = false;
+        for (Setup::Parameter& q : e.parameters)
+            if (q.name == key) {
+                q.value = number(item.second, "parameter '" + key + "'");
+                known = true;
+            }
+        if (!known)
+            throw py::key_error("no parameter '" + key + "'; " + Setup::parametersOf(e.kind));
+    }
+    return e;
+}
+
+// A name, or a position counted from the end when negative.
+std::size_t elementAt(const PythonSetup& self, py::handle key)
+{
+    if (py::isinstance<py::str>(key))
+        return self.elementIndex(key.cast<std::string>());
+    if (py::isinstance<py::bool_>(key) || !PyIndex_Check(key.ptr()))
+        throw py::type_error("an element is named by its name (str) or its position (int)");
+    return self.elementIndex(static_cast<long>(wholeNumber(key, "a position")));
+}
+
+// A position to insert at or move to, read as list.insert reads it:
+// negative counts from the end, beyond either end means that end.
+std::size_t slotOf(py::handle value, std::size_t count)
+{
+    long long i = wholeNumber(value, "a position");
+    const long long n = static_cast<long long>(count);
+    if (i < 0)
+        i += n;
+    return static_cast<std::size_t>(std::clamp(i, 0LL, n));
+}
+
+// A diagram that still names the element at 'position' loses that axis's
+// meaning when the element goes: removed with it, in the same step.
+DesignCommand removal(const Setup& setup, std::size_t position)
+{
+    const std::string& name = setup.elements[position].name;
+    if (setup.diagram && (setup.diagram->x.element == name || setup.diagram->y.element == name))
+        return DesignCommand::Batch{"Remove Element",
+                                    {DesignCommand::RemoveElement{position}, DesignCommand::SetDiagram{std::nullopt}}};
+    return DesignCommand::RemoveElement{position};
+}
+
+py::object diagramOf(const Setup& setup)
+{
+    if (!setup.diagram)
+        return py::none();
+    py::dict out;
+    for (const auto& [key, axis] : {std::pair<const char*, const Setup::Axis*>{"x", &setup.diagram->x},
+                                   std::pair<const char*, const Setup::Axis*>{"y", &setup.diagram->y}})
+        out[key] = py::dict(py::arg("parameter") = axis->element + ":" + axis->parameter,
+                            py::arg("width") = axis->width);
+    return std::move(out);
+}
+
+std::optional<Setup::Diagram> diagramFrom(const PythonSetup& self, py::handle value)
+{
+    if (value.is_none())
+        return std::nullopt;
+    const char* form = "diagram must be None or {'x': {'parameter': 'ELEMENT:PARAM', 'width': W}, 'y': {...}}";
+    if (!py::isinstance<py::dict>(value))
+        throw py::type_error(form);
+    const py::dict d = py::reinterpret_borrow<py::dict>(value);
+    Setup::Diagram diagram;
+    for (const auto& [key, axis] : {std::pair<const char*, Setup::Axis*>{"x", &diagram.x},
+                                   std::pair<const char*, Setup::Axis*>{"y", &diagram.y}}) {
+        if (!d.contains(key) || !py::isinstance<py::dict>(d[key]))
+            throw py::type_error(form);
+        const py::dict a = d[key].cast<py::dict>();
+        if (!a.contains("parameter") || !py::isinstance<py::str>(a["parameter"]))
+            throw py::type_error(form);
+        const ParameterRef ref = self.resolve(a["parameter"].cast<std::string>());
+        axis->element = self.setup.elements[ref.element].name;
+        axis->parameter = ref.parameter;
+        axis->width = a.contains("width") ? number(a["width"], "width") : 10.0;
+        if (!(axis->width > 0.0) || !std::isfinite(axis->width))
+            throw py::value_error(std::string("the width of the diagram's ") + key
+                                  + " axis must be a positive number in the parameter's unit");
+    }
+    return diagram;
+}
+
+// One plane of a beam: q as a complex, what a person reads of it, and the
+// Gouy phase gathered since the reference plane; None without a beam.
+py::object beamPlane(const std::optional<Q>& q, const std::optional<BeamReading>& reading, double gouyDeg,
+                     double z)
+{
+    if (!q || !reading)
+        return py::none();
+    py::dict out;
+    out["q"] = std::complex<double>(q->Real(), q->Imag());
+    out["w_mm"] = reading->w;
+    out["R_mm"] = reading->R;
+    out["waist_w_mm"] = reading->waistRadius;
+    out["waist_z_mm"] = z + reading->waistDistance;
+    out["rayleigh_mm"] = reading->rayleighRange;
+    out["gouy_deg"] = gouyDeg;
+    return std::move(out);
+}
+
+py::dict beamAt(const PythonSetup& self, py::handle zValue)
+{
+    const double z = number(zValue, "z_mm");
+    const Setup setup = self.setup;
+    std::string why;
+    std::optional<BeamProbe::Point> point;
+    {
+        py::gil_scoped_release released;
+        std::lock_guard<std::mutex> lock(PythonSetup::wavelengthLock());
+        point = BeamProbe::at(setup, z, &why);
+    }
+    if (!point)
+        throw py::value_error(why);
+    py::dict out;
+    out["z_mm"] = point->z;
+    out["element"] = point->element;
+    out["element_name"] = point->element < setup.elements.size() ? py::object(py::str(setup.elements[point->element].name))
+                                                                 : py::object(py::none());
+    out["x"] = beamPlane(point->x.q, point->x.reading, point->x.gouyDeg, z);
+    out["y"] = beamPlane(point->y.q, point->y.reading, point->y.gouyDeg, z);
+    return out;
+}
+
+py::list elementBeams(const PythonSetup& self)
+{
+    const Setup setup = self.setup;
+    std::string why;
+    std::optional<BeamAnalysis> a;
+    std::vector<BeamProbe::ElementPhases> phases;
+    {
+        py::gil_scoped_release released;
+        std::lock_guard<std::mutex> lock(PythonSetup::wavelengthLock());
+        a = AnalysisReport::analyse(setup, &why);
+        if (a) {
+            std::unique_ptr<BeamPath> path = setup.toPath();
+            phases = BeamProbe::elementPhases(*path, *a);
+        }
+    }
+    if (!a)
+        throw py::value_error(why);
+    py::list out;
+    for (std::size_t k = 0; k < a->elements.size(); ++k) {
+        const BeamAnalysis::Element& el = a->elements[k];
+        py::dict entry;
+        entry["index"] = el.index;
+        entry["name"] = el.name;
+        entry["kind"] = el.kind;
+        entry["z_mm"] = el.z;
+        entry["length_mm"] = el.length;
+        const double zOut = el.z + el.length;
+        entry["in"] = py::dict(py::arg("x") = beamPlane(el.qIn[0], a->reading(el.qIn[0], 0), phases[k].in[0], el.z),
+                               py::arg("y") = beamPlane(el.qIn[1], a->reading(el.qIn[1], 1), phases[k].in[1], el.z));
+        entry["out"] = py::dict(py::arg("x") = beamPlane(el.qOut[0], a->reading(el.qOut[0], 0), phases[k].out[0], zOut),
+                                py::arg("y") = beamPlane(el.qOut[1], a->reading(el.qOut[1], 1), phases[k].out[1], zOut));
+        out.append(entry);
+    }
+    return out;
+}
+
+// The key numbers: configuration, wavelength, elements, stability, length.
+std::string setupRepr(const PythonSetup& s)
+{
+    std::string text = "<quon.Setup " + configurationWord(s.setup.configuration) + ", "
+                       + std::string(py::repr(py::float_(s.setup.wavelength))) + " um, "
+                       + std::to_string(s.setup.elements.size()) + " elements";
+    std::string why;
+    std::unique_ptr<BeamPath> path = s.setup.toPath(&why);
+    if (!path)
+        return text + ", not a valid path>";
+    text += ", length " + std::string(py::repr(py::float_(path->getCavityLength()))) + " mm";
+    if (s.setup.configuration != BeamPath::open) {
+        const bool x = path->isStable(Q::x), y = path->isStable(Q::y);
+        text += x && y ? ", stable" : !x && !y ? ", unstable" : x ? ", unstable in y" : ", unstable in x";
+    }
     return text + ">";
 }
 
@@ -835,6 +1101,52 @@ const char* const kPythonPart = R"PY(
 import operator as _operator
 
 
+class StabilityMap:
+    """A stability map with its axes.
+
+    x: the nx values of the x parameter, y: the ny values of the y
+    parameter (NumPy float arrays, in the parameters' units); stable: a bool
+    array of shape (ny, nx), stable[j, i] for the design with x[i] and y[j].
+    The values are those the map was evaluated at: from the lower end of
+    each range (the current value minus half the width, included) in steps
+    of width / n, the upper end left out, so x[i] equals
+    numpy.linspace(low, low + width, nx, endpoint=False)[i] up to rounding.
+    Row 0 holds the lower end of y, as the window draws it at the top.
+    x_parameter, y_parameter name the axes ('ELEMENT:PARAM'); plane is the
+    plane judged ('x', 'y' or 'both').
+
+    m['x'], m['y'], m['stable'] read like a dict; numpy.asarray(m) is
+    m.stable.
+    """
+
+    __slots__ = ("x", "y", "stable", "x_parameter", "y_parameter", "plane")
+
+    def __init__(self, x, y, stable, x_parameter, y_parameter, plane):
+        self.x, self.y, self.stable = x, y, stable
+        self.x_parameter, self.y_parameter, self.plane = x_parameter, y_parameter, plane
+
+    def __getitem__(self, key):
+        if key in ("x", "y", "stable"):
+            return getattr(self, key)
+        raise KeyError(f"a stability map has 'x', 'y' and 'stable', not {key!r}")
+
+    def keys(self):
+        return ("x", "y", "stable")
+
+    def __array__(self, dtype=None, copy=None):
+        return self.stable if dtype is None else self.stable.astype(dtype)
+
+    @property
+    def shape(self):
+        """(ny, nx)"""
+        return self.stable.shape
+
+    def __repr__(self):
+        ny, nx = self.stable.shape
+        return (f"<quon.StabilityMap {self.x_parameter} ({nx} values) x {self.y_parameter} ({ny} values), "
+                f"plane {self.plane}, {int(self.stable.sum())} stable>")
+
+
 def _tolerance_chunk(setup, spread, targets, seed, first, count):
     """One range of samples of a tolerance run, as a worker evaluates it."""
     return _tolerance_partial(setup, spread, targets, seed, first, count, None)
@@ -902,9 +1214,23 @@ PYBIND11_MODULE(quon, m)
     m.doc() = "Gaussian beams in paraxial optical systems: designs, their analysis, beam samples, "
               "stability maps and parameter sweeps, from the same core as the Quon window.";
 
-    static py::exception<SetupErrorTag> error(m, "SetupError", PyExc_Exception);
-    error.doc() = "A setup file or setup text that cannot be read; the message names the first problem.";
+    m.attr("__version__") = QUON_VERSION;
+
+    static py::exception<SetupErrorTag> error(m, "SetupError", PyExc_OSError);
+    error.doc() = "A setup file or setup text that cannot be read; the message names the file and the first "
+                  "problem. An OSError: a file the system refused to open or read has errno, strerror and "
+                  "filename set.";
     setupError = error.ptr();
+    {
+        py::tuple bases = py::make_tuple(py::handle(setupError), py::handle(PyExc_FileNotFoundError));
+        setupFileNotFound = PyErr_NewExceptionWithDoc(
+            "quon.SetupFileNotFoundError",
+            "A setup file that does not exist: both a quon.SetupError and a FileNotFoundError.",
+            bases.ptr(), nullptr);
+        if (!setupFileNotFound)
+            throw py::error_already_set();
+        m.add_object("SetupFileNotFoundError", py::handle(setupFileNotFound));
+    }
 
     py::class_<ParameterView>(m, "Parameters",
                               "The parameters of one element, a dict view that writes through to the design.")
@@ -963,12 +1289,17 @@ PYBIND11_MODULE(quon, m)
         });
 
     py::class_<ElementView>(m, "Element", "One element of a design, a view that writes through to it.")
-        .def_property_readonly("name", [](const ElementView& v) { return v.element().name; })
+        .def_property_readonly("name", [](const ElementView& v) { return v.element().name; },
+                               "The element's name (str); Setup.rename changes it.")
         .def_property_readonly("kind", [](const ElementView& v) {
             return ElementCatalogue::displayName(v.element().kind);
-        })
-        .def_property_readonly("index", [](const ElementView& v) { return v.index; })
-        .def_property_readonly("parameters", [](const ElementView& v) { return ParameterView{v.owner, v.index}; })
+        }, "The element's kind as quon.kinds() lists it.")
+        .def_property_readonly("index", [](const ElementView& v) { return v.index; },
+                               "The element's 0-based position in the design when the view was made "
+                               "(a view follows positions, not elements, across structural edits).")
+        .def_property_readonly("parameters", [](const ElementView& v) { return ParameterView{v.owner, v.index}; },
+                               "The element's parameters, a dict view in the kind's own units that writes "
+                               "through to the design.")
         .def("__getitem__", [](const ElementView& v, const std::string& name) {
             return v.owner->parameter(v.index, name);
         })
@@ -979,8 +1310,10 @@ PYBIND11_MODULE(quon, m)
         .def("__repr__", [](const ElementView& v) { return elementRepr(v.element()); });
 
     py::class_<PythonSetup, Shared>(m, "Setup", "A design: its configuration, wavelength and elements.")
-        .def(py::init([](const std::string& configuration, py::handle wavelength, py::handle elements,
-                         const std::string& description, py::handle initialBeam) {
+        .def(py::init([](const std::string& configuration, quonargs::Float wavelength,
+                         quonargs::ElementList elementList, const std::string& description,
+                         quonargs::BeamDict initialBeam) {
+                 const py::handle elements = elementList;
                  Setup s;
                  s.configuration = configurationOf(configuration);
                  s.wavelength = wavelengthOf(wavelength);
@@ -1028,13 +1361,24 @@ PYBIND11_MODULE(quon, m)
             "configuration", [](const PythonSetup& s) { return configurationWord(s.setup.configuration); },
             [](PythonSetup& s, const std::string& word) {
                 s.apply(DesignCommand::SetConfiguration{configurationOf(word)});
-            })
+            }, "'linear', 'ring' or 'open'; read and write, one undo step.")
         .def_property(
             "wavelength_um", [](const PythonSetup& s) { return s.setup.wavelength; },
-            [](PythonSetup& s, py::handle um) { s.apply(DesignCommand::SetWavelength{wavelengthOf(um)}); })
+            [](PythonSetup& s, quonargs::Float um) { s.apply(DesignCommand::SetWavelength{wavelengthOf(um)}); },
+            "The wavelength in micrometres (a positive number); read and write, one undo step.")
         .def_property(
             "description", [](const PythonSetup& s) { return s.setup.description; },
-            [](PythonSetup& s, const std::string& text) { s.apply(DesignCommand::SetDescription{text}); })
+            [](PythonSetup& s, const std::string& text) { s.apply(DesignCommand::SetDescription{text}); },
+            "The design's free text (str); read and write, one undo step.")
+        .def_property(
+            "diagram", [](const PythonSetup& s) { return diagramOf(s.setup); },
+            [](PythonSetup& s, quonargs::DiagramDict value) {
+                s.apply(DesignCommand::SetDiagram{diagramFrom(s, value)});
+            },
+            "The stability diagram's axes, which `quon-cli map` and the window use when none are given: "
+            "None or {'x': {'parameter': 'ELEMENT:PARAM', 'width': W}, 'y': {...}}, W the full width in the "
+            "parameter's unit (default 10); read and write, one undo step. Renaming an element keeps its "
+            "axis; removing it removes the diagram.")
         .def_property(
             "initial_beam",
             [](const PythonSetup& s) -> py::object {
@@ -1050,25 +1394,76 @@ PYBIND11_MODULE(quon, m)
                     out["y"]["m2"] = s.setup.initialBeam->y.m2;
                 return std::move(out);
             },
-            [](PythonSetup& s, py::handle beam) { s.apply(DesignCommand::SetInitialBeam{initialBeamOf(beam)}); })
+            [](PythonSetup& s, quonargs::BeamDict beam) { s.apply(DesignCommand::SetInitialBeam{initialBeamOf(beam)}); },
+            "The beam an open path starts with: None or {'x': {'w_mm': w, 'R_mm': R[, 'm2': M2]}, 'y': {...}} "
+            "(R_mm = math.inf at a waist); read and write, one undo step.")
         .def_property_readonly("elements", [](const Shared& s) {
-            py::list out;
+            py::tuple out(s->setup.elements.size());
             for (std::size_t i = 0; i < s->setup.elements.size(); ++i)
-                out.append(ElementView{s, i});
+                out[i] = py::cast(ElementView{s, i});
             return out;
-        })
-        .def("__len__", [](const PythonSetup& s) { return s.setup.elements.size(); })
+        }, "The elements in path order, a tuple of quon.Element views (a tuple: the design changes "
+           "through append, insert, del, move and rename, never through this sequence).")
+        .def("__len__", [](const PythonSetup& s) { return s.setup.elements.size(); }, "The number of elements.")
+        .def("__iter__", [](const Shared& s) {
+            py::tuple out(s->setup.elements.size());
+            for (std::size_t i = 0; i < s->setup.elements.size(); ++i)
+                out[i] = py::cast(ElementView{s, i});
+            return py::iter(out);
+        }, "The elements in path order.")
+        .def("__contains__", [](const PythonSetup& s, quonargs::AnyValue name) {
+            if (!py::isinstance<py::str>(name))
+                return false;
+            const std::string text = name.value.cast<std::string>();
+            for (const Setup::Element& e : s.setup.elements)
+                if (e.name == text)
+                    return true;
+            return false;
+        }, py::arg("name"), "Whether an element has this name.")
         .def("__getitem__", [](const Shared& s, const std::string& name) {
             return ElementView{s, s->elementIndex(name)};
-        })
+        }, py::arg("name"), "The element of this name (KeyError listing the names there are).")
         .def("__getitem__", [](const Shared& s, long position) {
             return ElementView{s, s->elementIndex(position)};
-        })
-        .def("__repr__", [](const PythonSetup& s) {
-            return "<quon.Setup " + configurationWord(s.setup.configuration) + ", "
-                   + std::string(py::repr(py::float_(s.setup.wavelength))) + " um, "
-                   + std::to_string(s.setup.elements.size()) + " elements>";
-        })
+        }, py::arg("position"), "The element at this 0-based position; negative counts from the end.")
+        .def("__delitem__", [](PythonSetup& s, quonargs::Key key) {
+            s.apply(removal(s.setup, elementAt(s, key)));
+        }, py::arg("key"), "Removes the element of this name or position, one undo step.")
+        .def("append", [](const Shared& s, const std::string& kind, quonargs::OptionalName name,
+                          const py::kwargs& parameters) {
+            const std::size_t at = s->setup.elements.size();
+            s->apply(DesignCommand::InsertElement{at, typedElement(kind, name, parameters)});
+            return ElementView{s, at};
+        }, py::arg("kind"), py::arg("name") = py::none(),
+           "Adds an element of this kind (quon.kinds()) at the end of the path, e.g. "
+           "s.append('Propagation', 'Gap', d=100): parameters as keyword arguments in the kind's units, "
+           "the others at their defaults; without a name it gets the window's ('Propagation2'). "
+           "Returns the new element; one undo step. KeyError for a parameter the kind does not have, "
+           "ValueError for an unknown kind or a name already used.")
+        .def("insert", [](const Shared& s, quonargs::Int position, const std::string& kind,
+                          quonargs::OptionalName name, const py::kwargs& parameters) {
+            const std::size_t at = slotOf(position, s->setup.elements.size());
+            s->apply(DesignCommand::InsertElement{at, typedElement(kind, name, parameters)});
+            return ElementView{s, at};
+        }, py::arg("position"), py::arg("kind"), py::arg("name") = py::none(),
+           "Inserts an element in front of the element at this 0-based position (read as list.insert "
+           "reads it: negative counts from the end, beyond the end appends); otherwise as append.")
+        .def("move", [](const Shared& s, quonargs::Key key, quonargs::Int position) {
+            const std::size_t from = elementAt(*s, key);
+            std::size_t to = slotOf(position, s->setup.elements.size());
+            to = std::min(to, s->setup.elements.size() - 1);
+            if (from != to)
+                s->apply(DesignCommand::MoveElement{from, to});
+            return ElementView{s, to};
+        }, py::arg("key"), py::arg("position"),
+           "Moves the element of this name (or position) so that it ends at this 0-based position "
+           "(negative counts from the end); the others keep their order. One undo step.")
+        .def("rename", [](PythonSetup& s, quonargs::Key key, const std::string& name) {
+            s.apply(DesignCommand::RenameElement{elementAt(s, key), name});
+        }, py::arg("old"), py::arg("new"),
+           "Renames an element (named by its name or position); a diagram axis on it follows. "
+           "ValueError for an empty name or one already used. One undo step.")
+        .def("__repr__", &setupRepr)
         .def("system_matrix", [](const PythonSetup& s, const std::string& plane) {
             const GaussMatrix g = pathOf(s.setup)->systemMatrix(PythonSetup::plane(plane, false));
             py::array_t<double> out({2, 2});
@@ -1087,16 +1482,39 @@ PYBIND11_MODULE(quon, m)
              "Whether the system matrix of the plane ('x', 'y' or 'both') is stable.")
         .def("report", &report,
              "The analysis as a dict with the keys of `quon-cli report --json`; non-finite numbers as floats.")
-        .def("sample", [](const PythonSetup& s, py::handle step) { return sample(s, step); },
+        .def("beam_at", [](const PythonSetup& s, quonargs::Float z) { return beamAt(s, z); }, py::arg("z_mm"),
+             "The beam at z_mm millimetres along one pass (0 to the path's length; a linear cavity one way, "
+             "as the beam plot shows it): {'z_mm', 'element' (0-based position of the element z lies in, "
+             "or in front of on a boundary; the element count at the end), 'element_name', 'x', 'y'}. "
+             "Each plane is None without a beam, else {'q': complex beam parameter z + i zR in mm, "
+             "'w_mm', 'R_mm' (inf for a plane wavefront), 'waist_w_mm', 'waist_z_mm' (the waist's "
+             "position along the pass), 'rayleigh_mm', 'gouy_deg' (the Gouy phase gathered since z = 0)}. "
+             "On a boundary it is the beam arriving there, in front of thin elements at that position. "
+             "ValueError off the path, inside an element that cannot be split, or for a design the "
+             "analysis refuses.")
+        .def("element_beams", &elementBeams,
+             "Per element, in path order: {'index', 'name', 'kind', 'z_mm', 'length_mm', 'in': {'x', "
+             "'y'}, 'out': {'x', 'y'}}, each plane as beam_at gives it (None without a beam): the beam "
+             "entering and leaving the element, q as a complex, and the Gouy phase gathered from z = 0.")
+        .def("sample", [](const PythonSetup& s, quonargs::Float step) { return sample(s, step); },
              py::arg("step_mm") = 0.1,
              "The beam along one pass: dict of NumPy arrays z_mm, wx_mm, Rx_mm, wy_mm, Ry_mm "
              "(R infinite for a plane wavefront).")
-        .def("stability_map", &stabilityMap, py::arg("x"), py::arg("y"), py::arg("x_width") = 10.0,
+        .def("stability_map", [](const PythonSetup& s, const std::string& x, const std::string& y,
+                                 quonargs::Float xWidth, quonargs::Float yWidth, quonargs::Size size,
+                                 const std::string& plane, quonargs::OptionalInt threads) {
+            return quonargs::MapResult{stabilityMap(s, x, y, xWidth, yWidth, size, plane, threads)};
+        }, py::arg("x"), py::arg("y"), py::arg("x_width") = 10.0,
              py::arg("y_width") = 10.0, py::arg("size") = 300, py::arg("plane") = "both",
              py::arg("threads") = py::none(),
-             "The stability map over two parameters ('ELEMENT:PARAM'): a bool array of shape (ny, nx), "
-             "row 0 at the lower end of y; the widths are full widths centred on the current values.")
-        .def("solve", &solve, py::arg("vary"), py::arg("targets"), py::arg("constraints") = py::none(),
+             "The stability map over two parameters ('ELEMENT:PARAM'; x_width, y_width full widths in the "
+             "parameters' units, centred on their current values; size N or (nx, ny); plane 'x', 'y' or "
+             "'both'): a quon.StabilityMap with x (nx values), y (ny values) and stable, a bool array of "
+             "shape (ny, nx): stable[j, i] is the design with x[i] and y[j]. x[i] = low + i * width / nx "
+             "(low = value - width / 2 included, the upper end left out), row 0 at the low end of y.")
+        .def("solve", [](const PythonSetup& s, py::dict vary, py::dict targets, py::object constraints,
+                         py::object move, quonargs::Int seed) { return solve(s, vary, targets, constraints, move, seed); },
+             py::arg("vary"), py::arg("targets"), py::arg("constraints") = py::none(),
              py::arg("move") = py::none(), py::arg("seed") = 0,
              "The parameter values that give the beam you want. vary: {'ELEMENT:PARAM': (lo, hi)}, "
              "a tie as 'M1:ROC,M2:ROC'; move: {'ELEMENT': (lo, hi)}, a thin element's position (mm) "
@@ -1116,12 +1534,17 @@ PYBIND11_MODULE(quon, m)
             }
             s.apply(batch);
         }, py::arg("solution"), "Sets a solution's values, one step that undo() takes back.")
-        .def("sweep", &sweep, py::arg("parameter"), py::arg("values"), py::arg("threads") = py::none(),
+        .def("sweep", [](const PythonSetup& s, const std::string& parameter,
+                         py::array_t<double, py::array::c_style | py::array::forcecast> values,
+                         quonargs::OptionalInt threads, bool zones) { return sweep(s, parameter, values, threads, zones); },
+             py::arg("parameter"), py::arg("values"), py::arg("threads") = py::none(),
              py::arg("zones") = false,
              "One parameter ('ELEMENT:PARAM') over many values: dict of NumPy arrays value, half_trace_x, "
              "half_trace_y, stable_x, stable_y, w_x_mm, w_y_mm; with zones=True also zones, the stable zones of each plane "
              "{'x': [{'from', 'to', 'width', 'w_min_mm'}, ...], 'y': [...]}.")
-        .def("misalignment", &misalignment, py::arg("tilts") = py::none(), py::arg("plane") = "x",
+        .def("misalignment", [](const PythonSetup& s, quonargs::TiltDict tilts, const std::string& plane) {
+            return misalignment(s, tilts, plane).cast<py::dict>();
+        }, py::arg("tilts") = py::none(), py::arg("plane") = "x",
              "The optical axis of a cavity with tilted mirrors (tilts: {mirror: microradians}): dict "
              "{'plane', 'elements': [{'index', 'name', 'offset_um', 'angle_urad'}, ...]}.")
         .def("save", [](const PythonSetup& s, const std::string& path) {
@@ -1153,9 +1576,10 @@ PYBIND11_MODULE(quon, m)
                         }))
         .def("__copy__", [](const PythonSetup& s) { return std::make_shared<PythonSetup>(s.setup); },
              "A new design with the same content (and an empty undo history).")
-        .def("__deepcopy__", [](const PythonSetup& s, py::handle) { return std::make_shared<PythonSetup>(s.setup); },
+        .def("__deepcopy__", [](const PythonSetup& s, quonargs::AnyValue) { return std::make_shared<PythonSetup>(s.setup); },
              py::arg("memo"))
-        .def("__eq__", [](const PythonSetup& s, py::handle other) -> py::object {
+        .def("__eq__", [](const PythonSetup& s, quonargs::AnyValue otherValue) -> py::object {
+            const py::handle other = otherValue;
             if (!py::isinstance<PythonSetup>(other))
                 return py::reinterpret_borrow<py::object>(Py_NotImplemented);
             return py::bool_(s.setup == other.cast<const PythonSetup&>().setup);
@@ -1163,12 +1587,19 @@ PYBIND11_MODULE(quon, m)
         .def_static("from_json", [](const std::string& text) {
             return readSetup(SetupFile::parse(text, "<text>"));
         }, py::arg("text"), "A setup from setup file text; quon.SetupError when it cannot be read.")
-        .def_static("load", [](const std::string& path) { return readSetup(SetupFile::read(path)); },
-                    py::arg("path"));
+        .def_static("load", [](const std::string& path) { return readSetup(SetupFile::read(path), path); },
+                    py::arg("path"), "Reads a setup file, as quon.load(path).");
 
-    m.def("load", [](const std::string& path) { return readSetup(SetupFile::read(path)); }, py::arg("path"),
-          "Reads a setup file; quon.SetupError, with the reader's message, when it cannot be read.");
-    m.def("match", &match, py::arg("source"), py::arg("target"), py::arg("lenses") = py::none(),
+    m.def("load", [](const std::string& path) { return readSetup(SetupFile::read(path), path); }, py::arg("path"),
+          "Reads a setup file (path: str). A file that does not exist raises quon.SetupFileNotFoundError "
+          "(a FileNotFoundError); one the system cannot open or read raises quon.SetupError with errno "
+          "set; one whose content is not a setup raises quon.SetupError with the reader's message. "
+          "quon.SetupError is an OSError.");
+    m.def("match", [](quonargs::AnyValue source, quonargs::AnyValue target, py::object lenses, py::object regions,
+                      py::object count, quonargs::Float minSpacing, py::object wavelength, quonargs::Float minOverlap,
+                      py::object progress) {
+              return match(source, target, lenses, regions, count, minSpacing, wavelength, minOverlap, progress);
+          }, py::arg("source"), py::arg("target"), py::arg("lenses") = py::none(),
           py::arg("regions"), py::arg("count") = py::none(), py::arg("min_spacing") = 0.0,
           py::arg("wavelength_um") = py::none(), py::arg("min_overlap") = 0.5, py::arg("progress") = py::none(),
           "Mode matching: the lenses (one or two, count), from a list of focal lengths (None: stock lenses "

@@ -108,13 +108,13 @@ TEST(DesignDocument, RefusedCommandsChangeNothingAndTellNobody)
     };
     const Case cases[] = {
         {Command::SetParameter{7, "d", 1.0}, "no element at position 7: the positions are 0 to 2"},
-        {Command::SetParameter{1, "f", 1.0}, "element 2 (Gap) has no parameter 'f'; a Propagation has d"},
+        {Command::SetParameter{1, "f", 1.0}, "element 1 (Gap) has no parameter 'f'; a Propagation has d"},
         {Command::InsertElement{4, {MatrixGenerator::lens, "", {}}}, "no element at position 4"},
         {Command::InsertElement{0, {MatrixGenerator::lens, "OC", {}}}, "the name \"OC\" is already used"},
         {Command::InsertElement{0, {MatrixGenerator::lens, "L", {{"d", 1.0}}}}, "unknown parameter \"d\""},
         {Command::RemoveElement{3}, "no element at position 3"},
         {Command::MoveElement{0, 3}, "no element at position 3"},
-        {Command::RenameElement{0, "Gap"}, "the name \"Gap\" is already used by element 2 (Gap)"},
+        {Command::RenameElement{0, "Gap"}, "the name \"Gap\" is already used by element 1 (Gap)"},
         {Command::RenameElement{0, ""}, "an element needs a name"},
         {Command::SetConfiguration{static_cast<BeamPath::configuration>(7)}, "there is no configuration 7"},
         // All or none: the first change of a refused batch is not kept.

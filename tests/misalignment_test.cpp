@@ -151,7 +151,7 @@ TEST(Misalignment, Refusals)
     EXPECT_FALSE(Misalignment::mirror(s, "Gap", &why));
     EXPECT_NE(why.find("only mirrors can be tilted"), std::string::npos) << why;
     EXPECT_FALSE(Misalignment::mirror(s, "M3", &why));
-    EXPECT_EQ(why, "no element named 'M3'");
+    EXPECT_EQ(why.rfind("no element named 'M3'; the elements are 'M1', ", 0), 0u) << why;
     EXPECT_EQ(Misalignment::mirror(s, "M2"), std::optional<std::size_t>(2));
     EXPECT_EQ(Misalignment::mirror(s, "0"), std::optional<std::size_t>(0));
     EXPECT_FALSE(Misalignment::compute(s, {{1, 5}}, Q::x, &why));

@@ -43,13 +43,13 @@ TEST(ParameterRefTest, ResolvesNamesPositionsAndRefusesWithAReason)
         {"1:d", 3, "d"},                 // a name wins over a position
         {"4:ROC", 4, "ROC"},             // no element named "4": position 4
         {"OC:ROC", 4, "ROC"},
-        {"0:d", -1, "element 1 (HR) has no parameter 'd'; a Flat End Mirror has no parameters"},
+        {"0:d", -1, "element 0 (HR) has no parameter 'd'; a Flat End Mirror has no parameters"},
         {"Fold:1:x", -1, "has no parameter 'x'; a Curved Mirror has f, thetax, thetay"},
         {"OC:roc", -1, "has no parameter 'roc'"},  // names are case-sensitive
         {"5:d", -1, "no element at position 5"},
         {"+2:d", -1, "no element named '+2'"},
         {" 2:d", -1, "no element named ' 2'"},
-        {"Fold:f", -1, "no element named 'Fold'"},
+        {"Fold:f", -1, "no element named 'Fold'; the elements are 'HR', "},
         {":d", -1, "no element named ''"},
         {"99999999999999999999999:d", -1, "no element named"},
         {"Propagation1", -1, "write ELEMENT:PARAM"},

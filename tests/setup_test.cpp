@@ -79,14 +79,14 @@ TEST(SetupSnapshot, APathIsNotBuiltFromElementsThatCannotExist)
     };
     const Case cases[] = {
         {"the custom kind", [](::Setup& s) { s.elements[1].kind = MatrixGenerator::custom; },
-         "element 2 (Fold): a Custom Element cannot be built"},
+         "element 1 (Fold): a Custom Element cannot be built"},
         {"a value that is no kind",
          [](::Setup& s) { s.elements[1].kind = static_cast<MatrixGenerator::type>(42); },
-         "element 2 (Fold): there is no kind 42"},
+         "element 1 (Fold): there is no kind 42"},
         {"a parameter of another kind", [](::Setup& s) { s.elements[1].parameters[0].name = "R"; },
-         "element 2 (Fold): unknown parameter \"R\"; a Curved Mirror has f, thetax, thetay"},
+         "element 1 (Fold): unknown parameter \"R\"; a Curved Mirror has f, thetax, thetay"},
         {"a name used twice", [](::Setup& s) { s.elements[2].name = "Fold"; },
-         "element 3 (Fold): the name \"Fold\" is already used by another element"},
+         "element 2 (Fold): the name \"Fold\" is already used by another element"},
     };
     ::Setup good;
     good.elements = {

@@ -340,12 +340,25 @@ TEST_F(QuonCli, BeamIsTheSamplersBeamToTheLastBit)
 }
 
 // The grid format read back: marks[j][i], row j from the lower end of y.
-std::vector<std::vector<int>> gridMarks(const std::string& text, std::string& header)
+// The first line in 'header', the "# x values" and "# y values" lines (their
+// numbers) in 'axes', the rows of marks returned.
+std::vector<std::vector<int>> gridMarks(const std::string& text, std::string& header,
+                                        std::vector<std::vector<double>>* axes = nullptr)
 {
     std::istringstream in(text);
     std::getline(in, header);
     std::vector<std::vector<int>> rows;
     for (std::string line; std::getline(in, line);) {
+        if (line.rfind("# ", 0) == 0) {
+            if (axes) {
+                std::vector<double> values;
+                std::istringstream fields(line.substr(line.find('\t') + 1));
+                for (std::string field; std::getline(fields, field, '\t');)
+                    values.push_back(numbertext::parseLeadingNumber(field));
+                axes->push_back(values);
+            }
+            continue;
+        }
         std::vector<int> row;
         std::istringstream cells(line);
         for (int v; cells >> v;)
@@ -398,7 +411,8 @@ TEST_F(QuonCli, MapIsTheWindowsMapForOneAndTwoThreads)
             const Outcome grid = cli(common);
             ASSERT_EQ(grid.code, 0) << grid.err;
             std::string header;
-            const auto marks = gridMarks(grid.out, header);
+            std::vector<std::vector<double>> axes;
+            const auto marks = gridMarks(grid.out, header, &axes);
             EXPECT_EQ(header.rfind("# x " + x.text(s) + " ", 0), 0u) << header;
             ASSERT_EQ(marks.size(), static_cast<std::size_t>(c.ny));
             long differ = 0;
@@ -424,13 +438,18 @@ TEST_F(QuonCli, MapIsTheWindowsMapForOneAndTwoThreads)
             request.ny = c.ny;
             const std::optional<StabilityGrid::Result> values = StabilityGrid::compute(s, request);
             ASSERT_TRUE(values);
+            // The grid's text and its points carry the values each column
+            // and row was evaluated at, to the bit.
+            ASSERT_EQ(axes.size(), 2u);
+            EXPECT_EQ(axes[0], values->xValues);
+            EXPECT_EQ(axes[1], values->yValues);
             std::string expected = "# x: " + x.text(s) + " (" + c.xUnit + ")\ty: " + y.text(s) + " ("
                                    + c.yUnit + ")\n";
             for (int i = 0; i < c.nx; ++i)
                 for (int j = 0; j < c.ny; ++j)
                     if (window.getResult(i, j))
-                        expected += numbertext::formatShortest(values->xFrom + i * (c.xWidth / c.nx)) + "\t"
-                                    + numbertext::formatShortest(values->yFrom + j * (c.yWidth / c.ny)) + "\n";
+                        expected += numbertext::formatShortest(values->xValues[i]) + "\t"
+                                    + numbertext::formatShortest(values->yValues[j]) + "\n";
             EXPECT_TRUE(slurp(path("points.dat")) == expected) << slurp(path("points.dat")).substr(0, 200);
 
             std::vector<std::string> pgm = common;
@@ -439,8 +458,12 @@ TEST_F(QuonCli, MapIsTheWindowsMapForOneAndTwoThreads)
             const std::string head = "P5\n" + std::to_string(c.nx) + " " + std::to_string(c.ny) + "\n255\n";
             ASSERT_EQ(image.out.size(), head.size() + static_cast<std::size_t>(c.nx) * c.ny);
             EXPECT_EQ(image.out.substr(0, head.size()), head);
-            // The top image row is the upper end of y.
-            EXPECT_EQ(image.out[head.size()] != 0, window.getResult(0, c.ny - 1));
+            // Oriented as the window draws the map: the top image row is
+            // the lower end of y, the last row the upper end.
+            for (int j = 0; j < c.ny; ++j)
+                for (int i = 0; i < c.nx; ++i)
+                    ASSERT_EQ(image.out[head.size() + static_cast<std::size_t>(j) * c.nx + i] != 0,
+                              window.getResult(i, j)) << i << " " << j;
         }
     }
 

@@ -132,27 +132,62 @@ def test_sample_refuses_a_design_without_a_beam(make, words):
 
 def test_stability_map_of_the_half_symmetric_cavity():
     # Stable where 0 <= d <= ROC; grid values start at the lower end (included)
-    # and step by width / size.
+    # and step by width / size, where linspace without its end puts them.
     s = half_symmetric(d=100.0, roc=100.0)
     n = 50
     m = s.stability_map(x="Propagation1:d", y="Curved End Mirror1:ROC", x_width=200, y_width=150,
                         size=(n, n + 10))
-    assert m.shape == (n + 10, n) and m.dtype == np.bool_
-    d = 0.0 + np.arange(n) * 200.0 / n
-    roc = 25.0 + np.arange(n + 10) * 150.0 / (n + 10)
-    expected = (d[None, :] >= 0) & (d[None, :] <= roc[:, None])
-    away = np.abs(d[None, :] - roc[:, None]) > 1e-9
-    assert np.array_equal(m[away], expected[away])
-    assert not m[0, -1] and m[-1, 0]  # row 0 is the lower end of y
+    assert m.stable.shape == m.shape == (n + 10, n) and m.stable.dtype == np.bool_
+    assert m.x.shape == (n,) and m.y.shape == (n + 10,)
+    np.testing.assert_allclose(m.x, np.linspace(0.0, 200.0, n, endpoint=False), rtol=0, atol=1e-12)
+    np.testing.assert_allclose(m.y, np.linspace(25.0, 175.0, n + 10, endpoint=False), rtol=0, atol=1e-12)
+    # Each cell is the design with its own axis values.
+    d, roc = m.x[None, :], m.y[:, None]
+    expected = (d >= 0) & (d <= roc)
+    away = np.abs(d - roc) > 1e-9
+    assert np.array_equal(m.stable[away], expected[away])
+    assert not m.stable[0, -1] and m.stable[-1, 0]  # row 0 is the lower end of y
+    assert m["x"] is m.x and m["stable"] is m.stable and np.array_equal(np.asarray(m), m.stable)
+    assert (m.x_parameter, m.y_parameter, m.plane) == ("Propagation1:d", "Curved End Mirror1:ROC", "both")
+    with pytest.raises(KeyError, match="'x', 'y' and 'stable'"):
+        m["z"]
+
+
+@pytest.mark.skipif(not os.environ.get("QUON_CLI"), reason="quon-cli is not built (QUON_CLI names it)")
+def test_quon_cli_map_writes_the_axes_and_orients_images_as_the_window(tmp_path):
+    s = half_symmetric(d=100.0, roc=150.0)
+    path = tmp_path / "design.quon"
+    s.save(str(path))
+    m = s.stability_map("Propagation1:d", "Curved End Mirror1:ROC", x_width=250, y_width=190.3, size=(7, 9))
+    common = [os.environ["QUON_CLI"], "map", str(path), "--x", "Propagation1:d", "--y", "Curved End Mirror1:ROC",
+              "--x-width", "250", "--y-width", "190.3", "--size", "7x9"]
+
+    def run(*extra):
+        done = subprocess.run(common + list(extra), capture_output=True)
+        assert done.returncode == 0, done.stderr
+        return done.stdout
+
+    lines = run().decode().splitlines()
+    assert lines[1].split("\t")[0] == "# x values" and lines[2].split("\t")[0] == "# y values"
+    assert [float(v) for v in lines[1].split("\t")[1:]] == list(m.x)
+    assert [float(v) for v in lines[2].split("\t")[1:]] == list(m.y)
+    assert [[c == "1" for c in row.split("\t")] for row in lines[3:]] == m.stable.tolist()
+    points = [tuple(map(float, row.split("\t"))) for row in run("--format", "points").decode().splitlines()[1:]]
+    assert points == [(m.x[i], m.y[j]) for i in range(7) for j in range(9) if m.stable[j, i]]
+    # The window draws low y at the top: the image's first row is row 0.
+    image = run("--format", "pgm")
+    head = b"P5\n7 9\n255\n"
+    assert image[:len(head)] == head
+    assert image[len(head):] == (m.stable.astype(np.uint8) * 255).tobytes()
 
 
 def test_stability_map_of_one_plane_and_every_thread_count(reference_cavity):
     args = dict(x="Propagation1:d", y="Fold:f", x_width=100, y_width=100, size=120)
-    both = reference_cavity.stability_map(**args, threads=1)
-    assert np.array_equal(both, reference_cavity.stability_map(**args, threads=2))
-    assert np.array_equal(both, reference_cavity.stability_map(**args, threads=7))
-    x = reference_cavity.stability_map(**args, plane="x")
-    y = reference_cavity.stability_map(**args, plane="y")
+    both = reference_cavity.stability_map(**args, threads=1).stable
+    assert np.array_equal(both, reference_cavity.stability_map(**args, threads=2).stable)
+    assert np.array_equal(both, reference_cavity.stability_map(**args, threads=7).stable)
+    x = reference_cavity.stability_map(**args, plane="x").stable
+    y = reference_cavity.stability_map(**args, plane="y").stable
     assert np.array_equal(both, x & y) and not np.array_equal(x, y)
 
 
