@@ -85,7 +85,7 @@ Figure BeamFigure::compose(const Input& input, Propagation& samples)
                 continue;
             const double x = axes.x(m.z);
             const double half = TextMeasure::measure(m.name, nameSize).width / 2;
-            const double from = std::max(x - half, 0.0);
+            const double from = std::clamp(x - half, 0.0, std::max(0.0, input.width - 2 * half));
             const int row = rows.place(from, from + 2 * half + nameSize * 0.5, maxNameRows);
             if (row < 0)
                 continue;

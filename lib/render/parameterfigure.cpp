@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lib/render/axisticks.h"
 #include "lib/render/beamfigure.h"
 #include "lib/render/chartaxes.h"
 #include "lib/render/textmeasure.h"
@@ -44,6 +45,9 @@ Figure ParameterFigure::compose(const Input& input, const Sweep::Result& result)
         hi = std::max(hi, 360.0);
     if (!any && input.quantity == Quantity::radius)
         hi = 1.0;
+    // The half trace runs below zero: its lower end too on a round number.
+    if (lo < 0.0)
+        lo = -AxisTicks::roundUp(-lo, AxisTicks::step(lo, hi, 5));
     spec.yFrom = lo;
     spec.yTo = hi;
     spec.roundYUp = input.quantity != Quantity::gouy;
