@@ -20,6 +20,7 @@
 
 #include "lib/numbertext.h"
 #include "lib/analysisreport.h"
+#include "lib/beamcsv.h"
 #include "lib/beamreading.h"
 #include "lib/design/designcommand.h"
 #include "lib/design/designdocument.h"
@@ -482,20 +483,23 @@ std::optional<Failure> beam(const BeamOptions& o, std::ostream& out)
         }
         return output.finish();
     }
+    if (o.format == "csv") {
+        output.put(BeamCsv::header());
+        for (int k = 0; k < samples; ++k)
+            output.put(BeamCsv::row(sampler, static_cast<unsigned int>(k)));
+        return output.finish();
+    }
     // A header naming the columns, then z, w and R of x and of y, each in
-    // the shortest text that reads back to the same double; as CSV for a
-    // spreadsheet, a header of names with units and commas between.
-    const bool csv = o.format == "csv";
-    const std::string sep = csv ? "," : "\t";
-    output.put(csv ? "z (mm),w_x (mm),R_x (mm),w_y (mm),R_y (mm)\n" : "# z_mm\tw_x_mm\tR_x_mm\tw_y_mm\tR_y_mm\n");
+    // the shortest text that reads back to the same double.
+    output.put("# z_mm\tw_x_mm\tR_x_mm\tw_y_mm\tR_y_mm\n");
     for (int k = 0; k < samples; ++k) {
         // What BeamReading reads: "inf" for a plane wavefront, "nan" where a
         // sample carries no beam.
         const unsigned int i = static_cast<unsigned int>(k);
         const std::optional<BeamReading> rx = sampler.getSampleReading(i, Q::x);
         const std::optional<BeamReading> ry = sampler.getSampleReading(i, Q::y);
-        output.put(exact(sampler.getSamplez(i)) + sep + exact(rx ? rx->w : nan) + sep + exact(rx ? rx->R : nan)
-                   + sep + exact(ry ? ry->w : nan) + sep + exact(ry ? ry->R : nan) + "\n");
+        output.put(exact(sampler.getSamplez(i)) + "\t" + exact(rx ? rx->w : nan) + "\t" + exact(rx ? rx->R : nan)
+                   + "\t" + exact(ry ? ry->w : nan) + "\t" + exact(ry ? ry->R : nan) + "\n");
     }
     return output.finish();
 }
