@@ -75,6 +75,7 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
     EVT_MENU(MainWindow::misalignmentId, MainWindow::misalignment)
     EVT_MENU(MainWindow::parameterPlotId, MainWindow::parameterPlot)
     EVT_MENU(MainWindow::copyPlotId, MainWindow::copyPlot)
+    EVT_MENU(MainWindow::copyDiagramId, MainWindow::copyDiagram)
     EVT_MENU(MainWindow::undoId, MainWindow::undo)
     EVT_MENU(MainWindow::redoId, MainWindow::redo)
 wxEND_EVENT_TABLE()
@@ -119,6 +120,7 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
         ->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_SHIFT, 'Z'));
     editMenu->AppendSeparator();
     editMenu->Append(copyPlotId, "Copy Plot");
+    editMenu->Append(copyDiagramId, "Copy Stability Diagram");
     editMenu->Append(520, "Refresh Plots", wxEmptyString, wxITEM_NORMAL);
     editMenu->Append(521, "Preferences ...", wxEmptyString, wxITEM_NORMAL);
     frame_1_menubar->Append(editMenu, "Edit");
@@ -675,6 +677,7 @@ void MainWindow::parameterPlot(wxCommandEvent& /*event*/)
 }
 
 void MainWindow::copyPlot(wxCommandEvent& /*event*/) { plotExport->copyPlot(); }
+void MainWindow::copyDiagram(wxCommandEvent& /*event*/) { plotExport->copyPicture(PlotExport::Picture::stabilityDiagram); }
 void MainWindow::beamPlotHover(wxMouseEvent& event) { beamPlotView->hover(event.GetX(), event.GetY()); }
 void MainWindow::beamPlotLeft(wxMouseEvent& /*event*/) { beamPlotView->leave(); }
 void MainWindow::stabilityDiagramHover(wxMouseEvent& event)

@@ -260,11 +260,16 @@ wxString PlotExport::askImageFile(wxWindow* parent, const wxString& offeredName,
 
 void PlotExport::copyPlot()
 {
+    copyPicture(Picture::beamPlot);
+}
+
+void PlotExport::copyPicture(Picture picture)
+{
     w.commitCellEdit();
     wxClipboardLocker clipboard;
     if (!clipboard) {
         wxMessageBox("The clipboard could not be opened.", "Copy Plot", wxOK | wxICON_ERROR, &w);
         return;
     }
-    wxTheClipboard->SetData(new wxBitmapDataObject(bitmap(Picture::beamPlot, 1)));
+    wxTheClipboard->SetData(new wxBitmapDataObject(bitmap(picture, 1)));
 }

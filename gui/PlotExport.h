@@ -28,6 +28,9 @@ public:
     void saveImage();
     // "Copy Plot": the beam plot as a bitmap on the clipboard.
     void copyPlot();
+    // The picture chosen as a bitmap on the clipboard ("Copy Stability
+    // Diagram"), as the panel shows it.
+    void copyPicture(Picture picture);
 
     // Saves the picture to `file`: an SVG drawing when the name ends in
     // ".svg" (any case), a PDF for print when it ends in ".pdf", else a PNG

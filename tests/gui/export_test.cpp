@@ -13,6 +13,7 @@
 #include "lib/stability.h"
 
 #include <gtest/gtest.h>
+#include <wx/clipbrd.h>
 #include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
@@ -385,6 +386,21 @@ TEST_F(Export, ForPrintThePicturesAreTheCoresFiguresInEachFormat)
     std::vector<wxXmlNode*> glyphs;
     collect(svg.GetRoot(), "symbol", glyphs);
     EXPECT_FALSE(glyphs.empty());
+}
+
+// Edit > Copy Stability Diagram puts the diagram, not the beam plot, on the
+// clipboard: a bitmap of the diagram panel's size.
+TEST_F(Export, CopyStabilityDiagramCopiesTheDiagram)
+{
+    cavityWithDiagram();
+    guitest::chooseMenuItem(window, MainWindow::copyDiagramId);
+    wxClipboardLocker clipboard;
+    ASSERT_TRUE(!!clipboard);
+    wxBitmapDataObject data;
+    ASSERT_TRUE(wxTheClipboard->GetData(data));
+    const wxSize panel = Access::stabilityDiagramPanel(*window)->GetClientSize();
+    EXPECT_EQ(data.GetBitmap().GetSize(), panel);
+    EXPECT_NE(data.GetBitmap().GetSize(), Access::beamPlotView(*window).bitmapSize());
 }
 
 }  // namespace

@@ -291,7 +291,7 @@ TEST_F(MainWindowFixture, MenuBarHoldsItsMenusWithTheirItemsInOrder)
         {"Edit", {{600, "Undo", wxITEM_NORMAL, "Ctrl+Z"},
                   {601, "Redo", wxITEM_NORMAL, "Ctrl+Y"},
                   {wxID_SEPARATOR, "", wxITEM_SEPARATOR},
-                  {622, "Copy Plot"},
+                  {622, "Copy Plot"}, {625, "Copy Stability Diagram"},
                   {520, "Refresh Plots"}, {521, "Preferences ..."}}},
         {"View", {{550, "Show Legend", wxITEM_CHECK}, {551, "Mark Current Values", wxITEM_CHECK},
                   {620, "Show Element Positions", wxITEM_CHECK}, {621, "Beam at Elements ..."},
