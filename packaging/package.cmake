@@ -10,9 +10,6 @@ file(GLOB QUON_MANUAL_PAGES ${CMAKE_SOURCE_DIR}/docs/manual.md
      ${CMAKE_SOURCE_DIR}/docs/setup-format.md ${CMAKE_SOURCE_DIR}/docs/python.md
      ${CMAKE_SOURCE_DIR}/docs/scale.md)
 install(FILES ${QUON_MANUAL_PAGES} DESTINATION ${CMAKE_INSTALL_DATADIR}/quon)
-# The figures the manual shows.
-install(FILES ${CMAKE_SOURCE_DIR}/docs/z-cavity-beam.png ${CMAKE_SOURCE_DIR}/docs/z-cavity-diagram.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/quon)
 # The Python example goes with the module's designs.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/python/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/quon/examples/python FILES_MATCHING PATTERN "*.py")
