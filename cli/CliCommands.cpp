@@ -20,6 +20,7 @@
 
 #include "lib/numbertext.h"
 #include "lib/analysisreport.h"
+#include "lib/beamcsv.h"
 #include "lib/beamreading.h"
 #include "lib/design/designcommand.h"
 #include "lib/design/designdocument.h"
@@ -29,6 +30,9 @@
 #include "lib/parameterref.h"
 #include "lib/misalignment.h"
 #include "lib/propagation.h"
+#include "lib/render/figurewriter.h"
+#include "lib/render/pagesize.h"
+#include "lib/render/plotfigure.h"
 #include "lib/replacefile.h"
 #include "lib/setup.h"
 #include "lib/setupfile.h"
@@ -66,6 +70,19 @@ struct BeamOptions {
     std::string step;
     std::string out;
     bool windowFormat = false;
+    std::string format = "tsv";
+};
+
+struct PlotOptions {
+    DesignOptions design;
+    std::string what = "beam";
+    std::string parameter, from, to, at;
+    std::string quantity = "radius";
+    int steps = 501;
+    std::string step;
+    std::string widthPx, heightPx, widthMm, heightMm;
+    bool diameter = false;
+    std::string out;
 };
 
 struct MapOptions {
@@ -466,6 +483,12 @@ std::optional<Failure> beam(const BeamOptions& o, std::ostream& out)
         }
         return output.finish();
     }
+    if (o.format == "csv") {
+        output.put(BeamCsv::header());
+        for (int k = 0; k < samples; ++k)
+            output.put(BeamCsv::row(sampler, static_cast<unsigned int>(k)));
+        return output.finish();
+    }
     // A header naming the columns, then z, w and R of x and of y, each in
     // the shortest text that reads back to the same double.
     output.put("# z_mm\tw_x_mm\tR_x_mm\tw_y_mm\tR_y_mm\n");
@@ -479,6 +502,71 @@ std::optional<Failure> beam(const BeamOptions& o, std::ostream& out)
                    + "\t" + exact(ry ? ry->w : nan) + "\t" + exact(ry ? ry->R : nan) + "\n");
     }
     return output.finish();
+}
+
+// A figure of the design for print, its format from the output's name.
+std::optional<Failure> plot(const PlotOptions& o)
+{
+    if (!FigureWriter::formatOf(o.out))
+        return Failure{CliCommands::usage, "-o: " + quoted(o.out) + " does not end in .svg, .pdf or .png"};
+    PlotFigure::Request request;
+    request.what = *PlotFigure::whatOf(o.what);
+    request.quantity = *PlotFigure::quantityOf(o.quantity);
+    request.diameter = o.diameter;
+    request.steps = o.steps;
+    request.at = o.at;
+    if (request.what == PlotFigure::What::parameter)
+        for (const auto& [given, option] : {std::pair{&o.parameter, "--param"}, {&o.from, "--from"}, {&o.to, "--to"}})
+            if (given->empty())
+                return Failure{CliCommands::usage, std::string(option) + " is required with --what parameter"};
+    const bool px = !o.widthPx.empty() || !o.heightPx.empty();
+    const bool mm = !o.widthMm.empty() || !o.heightMm.empty();
+    if (px && mm)
+        return Failure{CliCommands::usage, "give the size in pixels or in millimetres, not both"};
+    if ((px && (o.widthPx.empty() || o.heightPx.empty())) || (mm && (o.widthMm.empty() || o.heightMm.empty())))
+        return Failure{CliCommands::usage, "give both the width and the height"};
+    std::string why;
+    if (px || mm) {
+        const std::string& w = px ? o.widthPx : o.widthMm;
+        const std::string& h = px ? o.heightPx : o.heightMm;
+        const std::optional<double> wv = number(w);
+        const std::optional<double> hv = number(h);
+        if (!wv || !hv)
+            return Failure{CliCommands::refused, (px ? "--width-px/--height-px: " : "--width-mm/--height-mm: ")
+                                                     + quoted(!wv ? w : h) + " is not a number"};
+        const std::optional<PageSize> page = px ? PageSize::pixels(*wv, *hv, &why) : PageSize::millimetres(*wv, *hv, &why);
+        if (!page)
+            return Failure{CliCommands::refused, why};
+        request.page = *page;
+    }
+    if (!o.step.empty()) {
+        const std::optional<double> step = number(o.step);
+        if (!step || !(*step > 0.0) || !std::isfinite(*step))
+            return Failure{CliCommands::refused,
+                           "--step: " + quoted(o.step) + " is not a positive number of millimetres"};
+        request.step = *step;
+    }
+    if (request.what == PlotFigure::What::parameter) {
+        request.parameter = o.parameter;
+        const std::optional<double> from = number(o.from);
+        const std::optional<double> to = number(o.to);
+        if (!from || !std::isfinite(*from))
+            return Failure{CliCommands::refused, "--from: " + quoted(o.from) + " is not a finite number"};
+        if (!to || !std::isfinite(*to))
+            return Failure{CliCommands::refused, "--to: " + quoted(o.to) + " is not a finite number"};
+        request.from = *from;
+        request.to = *to;
+    }
+
+    Setup setup;
+    if (std::optional<Failure> f = loadDesign(o.design, setup))
+        return f;
+    const std::optional<Figure> figure = PlotFigure::make(setup, request, &why);
+    if (!figure)
+        return Failure{CliCommands::refused, why};
+    if (!FigureWriter::write(*figure, o.out, request.page.pngScale, &why))
+        return Failure{CliCommands::refused, why};
+    return std::nullopt;
 }
 
 std::optional<Failure> map(const MapOptions& o, std::ostream& out)
@@ -1163,8 +1251,48 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
         ->type_name("MM");
     beamCommand->add_flag("--window-format", beamOptions.windowFormat,
                           "exactly the window's Save Plot Data file: six significant digits, no header");
+    CLI::Option* beamFormat = beamCommand->add_option("--format", beamOptions.format,
+                              "tsv (tab-separated under a '#' header, the default) or csv (commas, a header "
+                              "of names with units), every number to full precision with a point")
+        ->check(CLI::IsMember({"tsv", "csv"}));
+    beamCommand->get_option("--window-format")->excludes(beamFormat);
     beamCommand->add_option("-o,--output", beamOptions.out, "write to this file instead of standard output")
         ->type_name("OUT");
+
+    PlotOptions plotOptions;
+    CLI::App* plotCommand = app.add_subcommand("plot", "a figure for print: the beam plot, the stability diagram "
+                                                       "or a parameter plot as SVG, PDF or PNG");
+    addDesignOptions(*plotCommand, plotOptions.design);
+    plotCommand->add_option("--what", plotOptions.what, "beam (default), diagram (the design's stability "
+                                                        "diagram) or parameter (--param over --from .. --to)")
+        ->check(CLI::IsMember({"beam", "diagram", "parameter"}));
+    plotCommand->add_option("--param", plotOptions.parameter, "the parameter of a parameter plot")
+        ->type_name("ELEMENT:PARAM");
+    plotCommand->add_option("--from", plotOptions.from, "first value of a parameter plot")->type_name("A");
+    plotCommand->add_option("--to", plotOptions.to, "last value of a parameter plot")->type_name("B");
+    plotCommand->add_option("--steps", plotOptions.steps, "values of a parameter plot (default 501)")
+        ->type_name("N")
+        ->check(CLI::Range(2, 100000));
+    plotCommand->add_option("--quantity", plotOptions.quantity,
+                            "what a parameter plot shows: radius (default), halftrace or gouy")
+        ->check(CLI::IsMember({"radius", "halftrace", "gouy"}));
+    plotCommand->add_option("--at", plotOptions.at, "the element in front of which a parameter plot reads the "
+                                                    "radius (default the first)")
+        ->type_name("ELEMENT");
+    plotCommand->add_option("--step", plotOptions.step, "sampling step of the beam inside elements (default 0.1)")
+        ->type_name("MM");
+    plotCommand->add_option("--width-px", plotOptions.widthPx, "width in pixels, 120 to 8000 (default 640)")
+        ->type_name("N");
+    plotCommand->add_option("--height-px", plotOptions.heightPx, "height in pixels, 120 to 8000 (default 400)")
+        ->type_name("N");
+    plotCommand->add_option("--width-mm", plotOptions.widthMm, "width in millimetres, 30 to 600 (PNG at 300 dpi)")
+        ->type_name("W");
+    plotCommand->add_option("--height-mm", plotOptions.heightMm, "height in millimetres, 30 to 600")
+        ->type_name("H");
+    plotCommand->add_flag("--diameter", plotOptions.diameter, "the beam diameter 2w instead of the radius w");
+    plotCommand->add_option("-o,--output", plotOptions.out, "the figure; .svg, .pdf or .png")
+        ->type_name("OUT")
+        ->required();
 
     MapOptions mapOptions;
     CLI::App* mapCommand = app.add_subcommand("map", "the stability map over two parameters");
@@ -1374,6 +1502,8 @@ int CliCommands::run(int argc, const char* const* argv, std::ostream& out, std::
             failure = report(reportOptions, out);
         else if (beamCommand->parsed())
             failure = beam(beamOptions, out);
+        else if (plotCommand->parsed())
+            failure = plot(plotOptions);
         else if (mapCommand->parsed())
             failure = map(mapOptions, out);
         else if (solveCommand->parsed())

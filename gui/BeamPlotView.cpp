@@ -6,9 +6,13 @@
 #include "lib/beampath.h"
 #include "lib/propagation.h"
 #include "lib/q.h"
+#include "lib/render/beamfigure.h"
+#include "lib/render/figurewriter.h"
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
 
 #include <algorithm>
 #include <iostream>
@@ -233,5 +237,33 @@ void BeamPlotView::compose()
         drawnTexts.emplace_back(wxString::FromUTF8(text->text.c_str()), wxPoint(text->x, text->y));
     wxMemoryDC dc(*w.BeamPlotBitmap);
     SceneRenderer::draw(dc, picture);
+    if (w.viewOptions.axesWithTicks && plotAxes.plotted && w.BeamPropagation)
+        drawWithTicks(dc);
     dc.SelectObject(wxNullBitmap);
+}
+
+void BeamPlotView::drawWithTicks(wxDC& dc)
+{
+    const wxSize size = bitmapSize();
+    BeamFigure::Input input;
+    input.width = size.x;
+    input.height = size.y;
+    if (w.viewOptions.showElementPositions) {
+        for (const BeamAnalysis::Element& e : analysed.elements)
+            input.marks.push_back(BeamFigure::Mark{e.z, e.length == 0.0 ? e.name : std::string()});
+    }
+    const Figure figure = BeamFigure::compose(input, *w.BeamPropagation);
+    std::string png;
+    if (!FigureWriter::render(figure, FigureWriter::Format::png, 1.0, png))
+        return;  // the scene stays
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxMemoryInputStream stream(png.data(), png.size());
+    const wxImage image(stream, wxBITMAP_TYPE_PNG);
+    if (!image.IsOk())
+        return;
+    dc.DrawBitmap(wxBitmap(image), 0, 0);
+    // The readout maps the cursor through the scene's frame, which this
+    // picture does not share.
+    plotAxes = BeamPlotComposer::Axes();
 }

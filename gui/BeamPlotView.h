@@ -103,6 +103,10 @@ private:
 
     BeamAnalysis analysed;
     BeamPlotComposer::Axes plotAxes;
+    // View > Axes with Ticks: the curves drawn over the picture as the
+    // figure for print (lib/render), at the panel's size. Its frame is not
+    // the scene's, so the readout under the cursor is off meanwhile.
+    void drawWithTicks(wxDC& dc);
     std::optional<wxPoint> mouse;  // over the panel, in panel pixels
     std::optional<plotreadout::Reading> current;
     std::string readout;

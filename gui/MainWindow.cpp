@@ -75,6 +75,8 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
     EVT_MENU(MainWindow::misalignmentId, MainWindow::misalignment)
     EVT_MENU(MainWindow::parameterPlotId, MainWindow::parameterPlot)
     EVT_MENU(MainWindow::copyPlotId, MainWindow::copyPlot)
+    EVT_MENU(MainWindow::copyDiagramId, MainWindow::copyDiagram)
+    EVT_MENU(MainWindow::viewAxesWithTicksId, MainWindow::axesWithTicks)
     EVT_MENU(MainWindow::undoId, MainWindow::undo)
     EVT_MENU(MainWindow::redoId, MainWindow::redo)
 wxEND_EVENT_TABLE()
@@ -119,6 +121,7 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
         ->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_SHIFT, 'Z'));
     editMenu->AppendSeparator();
     editMenu->Append(copyPlotId, "Copy Plot");
+    editMenu->Append(copyDiagramId, "Copy Stability Diagram");
     editMenu->Append(520, "Refresh Plots", wxEmptyString, wxITEM_NORMAL);
     editMenu->Append(521, "Preferences ...", wxEmptyString, wxITEM_NORMAL);
     frame_1_menubar->Append(editMenu, "Edit");
@@ -126,6 +129,7 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     viewMenu->AppendCheckItem(viewLegendId, "Show Legend");
     viewMenu->AppendCheckItem(viewCurrentValuesId, "Mark Current Values");
     viewMenu->AppendCheckItem(viewElementPositionsId, "Show Element Positions");
+    viewMenu->AppendCheckItem(viewAxesWithTicksId, "Axes with Ticks");
     viewMenu->Append(beamAtElementsId, "Beam at Elements ...");
     viewMenu->Append(misalignmentId, "Misalignment ...");
     viewMenu->Append(parameterPlotId, "Parameter Plot ...");
@@ -247,6 +251,7 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     document->markSaved();
     viewOptions = ViewOptions::load();
     frame_1_menubar->Check(viewLegendId, viewOptions.showLegend);
+    frame_1_menubar->Check(viewAxesWithTicksId, viewOptions.axesWithTicks);
     frame_1_menubar->Check(viewCurrentValuesId, viewOptions.markCurrentValues);
     frame_1_menubar->Check(viewElementPositionsId, viewOptions.showElementPositions);
     stabilityXChoice = stabilityAxis(-1, -1);
@@ -675,6 +680,12 @@ void MainWindow::parameterPlot(wxCommandEvent& /*event*/)
 }
 
 void MainWindow::copyPlot(wxCommandEvent& /*event*/) { plotExport->copyPlot(); }
+void MainWindow::copyDiagram(wxCommandEvent& /*event*/) { plotExport->copyPicture(PlotExport::Picture::stabilityDiagram); }
+
+void MainWindow::axesWithTicks(wxCommandEvent& event)
+{
+    menuCommands->setViewOption(viewOptions.axesWithTicks, event.IsChecked());
+}
 void MainWindow::beamPlotHover(wxMouseEvent& event) { beamPlotView->hover(event.GetX(), event.GetY()); }
 void MainWindow::beamPlotLeft(wxMouseEvent& /*event*/) { beamPlotView->leave(); }
 void MainWindow::stabilityDiagramHover(wxMouseEvent& event)

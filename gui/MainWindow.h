@@ -279,6 +279,8 @@ public:
     static constexpr int copyPlotId = 622;
     static constexpr int misalignmentId = 623;
     static constexpr int parameterPlotId = 624;
+    static constexpr int copyDiagramId = 625;
+    static constexpr int viewAxesWithTicksId = 626;
     virtual void showElementPositions(wxCommandEvent& event);
     virtual void beamAtElements(wxCommandEvent& event);
     virtual void solve(wxCommandEvent& event);
@@ -286,6 +288,8 @@ public:
     virtual void misalignment(wxCommandEvent& event);
     virtual void parameterPlot(wxCommandEvent& event);
     virtual void copyPlot(wxCommandEvent& event);
+    virtual void copyDiagram(wxCommandEvent& event);
+    virtual void axesWithTicks(wxCommandEvent& event);
 
     // Undo and redo of every change to the design.
     static constexpr int undoId = 600;

@@ -5,6 +5,7 @@
 #include "gui/OverwriteQuestion.h"
 #include "gui/SetupDocument.h"
 #include "gui/StabilityView.h"
+#include "lib/beamcsv.h"
 #include "lib/beampath.h"
 #include "lib/propagation.h"
 
@@ -19,13 +20,19 @@ MenuCommands::MenuCommands(MainWindow& window) : w(window) {}
 void MenuCommands::saveData()
 {
     w.commitCellEdit();
-    wxFileDialog dialog(&w, "Save file", wxEmptyString, wxEmptyString, "dat files (*.dat)|*.dat",
-                        wxFD_SAVE);
+    wxFileDialog dialog(&w, "Save file", wxEmptyString, wxEmptyString,
+                        "dat files (*.dat)|*.dat|CSV files (*.csv)|*.csv", wxFD_SAVE);
     wxString fileName;
     if (dialog.ShowModal() == wxID_OK)
         fileName = dialog.GetDirectory() + wxFileName::GetPathSeparator() + dialog.GetFilename();
     if (fileName.empty() || !w.BeamPropagation)
         return;
+    // A spreadsheet's file: asked for by its extension or by the dialog's
+    // second filter.
+    const bool csv = wxFileName(fileName).GetExt().Lower() == "csv"
+                     || (dialog.GetFilterIndex() == 1 && wxFileName(fileName).GetExt().empty());
+    if (csv && wxFileName(fileName).GetExt().empty())
+        fileName += ".csv";
 
     // The name goes to the file system in its own encoding, byte for byte;
     // a name that encoding cannot hold is refused rather than mangled.
@@ -35,7 +42,8 @@ void MenuCommands::saveData()
     if (native.length() == 0)
         reason = "the name cannot be represented in the file system's encoding";
     else
-        saved = w.BeamPropagation->writedata(std::string(native.data(), native.length()), &reason);
+        saved = csv ? BeamCsv::write(*w.BeamPropagation, std::string(native.data(), native.length()), &reason)
+                    : w.BeamPropagation->writedata(std::string(native.data(), native.length()), &reason);
     if (!saved)
         wxMessageBox(wxString::Format("The plot data could not be saved to \"%s\":\n%s", fileName,
                                       wxString(reason.c_str(), *wxConvCurrent)),

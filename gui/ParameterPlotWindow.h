@@ -37,6 +37,8 @@ public:
     const PlotScene& scene() const { return picture; }
     const ParameterPlotComposer::Axes& axes() const { return where; }
     wxString readout() const;
+    // What the picture shows: the quantity, the parameter, the element.
+    const ParameterPlotComposer::Input& plotInput() const { return input; }
     // The curves as "Save Data ..." writes them.
     std::string data() const { return ParameterPlotComposer::tsv(input, sweep); }
 

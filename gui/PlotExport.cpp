@@ -3,9 +3,15 @@
 #include "gui/BeamPlotView.h"
 #include "gui/MainWindow.h"
 #include "gui/OverwriteQuestion.h"
+#include "gui/ParameterPlotWindow.h"
+#include "gui/SetupDocument.h"
 #include "gui/PlotImageDialog.h"
 #include "gui/SceneRenderer.h"
 #include "gui/StabilityView.h"
+#include "lib/render/figurewriter.h"
+#include "lib/render/pagesize.h"
+#include "lib/render/parameterfigure.h"
+#include "lib/render/plotfigure.h"
 #include "lib/replacefile.h"
 
 #include <wx/clipbrd.h>
@@ -26,6 +32,8 @@ wxSize PlotExport::pictureSize(Picture picture) const
 {
     if (picture == Picture::beamPlot)
         return w.beamPlotView->bitmapSize();
+    if (picture == Picture::parameterPlot && w.parameterPlotWindow)
+        return w.parameterPlotWindow->bitmap(1).GetSize();
     const wxSize size = w.stabilityDiagramPanel->GetClientSize();
     return wxSize(std::max(size.x, 1), std::max(size.y, 1));
 }
@@ -45,6 +53,8 @@ PlotExport::Painter PlotExport::painter(Picture picture, bool sharp)
 
 wxBitmap PlotExport::bitmap(Picture picture, int scale)
 {
+    if (picture == Picture::parameterPlot && w.parameterPlotWindow)
+        return w.parameterPlotWindow->bitmap(scale);
     return bitmap(pictureSize(picture), painter(picture, scale != 1), scale);
 }
 
@@ -63,9 +73,66 @@ wxBitmap PlotExport::bitmap(const wxSize& size, const Painter& paint, int scale)
 
 bool PlotExport::save(Picture picture, int scale, const wxString& file, wxString& reason)
 {
+    if (wxFileName(file).GetExt().Lower() == "pdf")
+        return saveForPrint(picture, scale, file, reason);
+    if (picture == Picture::parameterPlot) {
+        if (w.parameterPlotWindow)
+            return w.parameterPlotWindow->saveImage(file, scale, reason);
+        reason = "the parameter plot is not open";
+        return false;
+    }
     return save(pictureSize(picture), painter(picture, scale != 1 || wxFileName(file).GetExt().Lower() == "svg"),
                 scale, picture == Picture::beamPlot ? "Beam Propagation Plot" : "Stability Diagram", file,
                 reason);
+}
+
+bool PlotExport::saveForPrint(Picture picture, int scale, const wxString& file, wxString& reason)
+{
+    // The panel's size, within what a figure may take.
+    const wxSize size = pictureSize(picture);
+    PlotFigure::Request request;
+    request.page.width = std::clamp<double>(size.x, PageSize::minPixels, PageSize::maxPixels);
+    request.page.height = std::clamp<double>(size.y, PageSize::minPixels, PageSize::maxPixels);
+    std::string why;
+    std::optional<Figure> figure;
+    const Setup design = w.document->snapshot();
+    if (picture == Picture::parameterPlot) {
+        if (!w.parameterPlotWindow) {
+            reason = "the parameter plot is not open";
+            return false;
+        }
+        // The curves the window shows, from its own sweep.
+        const ParameterPlotComposer::Input& shown = w.parameterPlotWindow->plotInput();
+        ParameterFigure::Input input;
+        input.width = request.page.width;
+        input.height = request.page.height;
+        input.quantity = shown.quantity == ParameterPlotComposer::Quantity::halfTrace ? ParameterFigure::Quantity::halfTrace
+                         : shown.quantity == ParameterPlotComposer::Quantity::gouy ? ParameterFigure::Quantity::gouy
+                                                                                  : ParameterFigure::Quantity::radius;
+        const std::size_t colon = shown.parameter.rfind(':');
+        input.xTitle = colon == std::string::npos
+                           ? shown.parameter
+                           : PlotFigure::titleOf(design, shown.parameter.substr(0, colon), shown.parameter.substr(colon + 1));
+        input.element = shown.element;
+        figure = ParameterFigure::compose(input, w.parameterPlotWindow->result());
+    } else {
+        request.what = picture == Picture::beamPlot ? PlotFigure::What::beam : PlotFigure::What::diagram;
+        figure = PlotFigure::make(design, request, &why);
+    }
+    if (!figure) {
+        reason = wxString::FromUTF8(why.c_str());
+        return false;
+    }
+    const std::string ext = wxFileName(file).GetExt().Lower().ToStdString();
+    const FigureWriter::Format format = ext == "svg"   ? FigureWriter::Format::svg
+                                        : ext == "pdf" ? FigureWriter::Format::pdf
+                                                       : FigureWriter::Format::png;
+    std::string bytes;
+    if (!FigureWriter::render(*figure, format, scale == 2 ? 2.0 : 1.0, bytes, &why)) {
+        reason = wxString::FromUTF8(why.c_str());
+        return false;
+    }
+    return writeFile(file, bytes, reason);
 }
 
 bool PlotExport::save(const wxSize& size, const Painter& paint, int scale, const wxString& title,
@@ -147,21 +214,27 @@ bool PlotExport::writeFile(const wxString& file, const std::string& bytes, wxStr
 void PlotExport::saveImage()
 {
     w.commitCellEdit();
-    PlotImageDialog choice(&w);
+    PlotImageDialog choice(&w, static_cast<bool>(w.parameterPlotWindow));
     if (choice.ShowModal() != wxID_OK)
         return;
-    const wxString file =
-        askImageFile(&w, choice.stabilityDiagram() ? "stability-diagram.png" : "beam-plot.png");
+    const wxString file = askImageFile(&w, choice.parameterPlot()      ? "parameter-plot.png"
+                                           : choice.stabilityDiagram() ? "stability-diagram.png"
+                                                                       : "beam-plot.png",
+                                          true);
     if (file.empty())
         return;
-    const Picture picture = choice.stabilityDiagram() ? Picture::stabilityDiagram : Picture::beamPlot;
+    const Picture picture = choice.parameterPlot()      ? Picture::parameterPlot
+                            : choice.stabilityDiagram() ? Picture::stabilityDiagram
+                                                        : Picture::beamPlot;
     wxString reason;
-    if (!save(picture, choice.scale(), file, reason))
+    const bool saved = choice.forPrint() ? saveForPrint(picture, choice.scale(), file, reason)
+                                         : save(picture, choice.scale(), file, reason);
+    if (!saved)
         wxMessageBox(wxString::Format("The picture could not be saved to \"%s\":\n%s", file, reason),
                      "Save Plot Image", wxOK | wxICON_ERROR, &w);
 }
 
-wxString PlotExport::askImageFile(wxWindow* parent, const wxString& offeredName)
+wxString PlotExport::askImageFile(wxWindow* parent, const wxString& offeredName, bool offerPdf)
 {
     // Declining to replace the file of the final name goes back to a new
     // dialog for another name.
@@ -169,14 +242,15 @@ wxString PlotExport::askImageFile(wxWindow* parent, const wxString& offeredName)
     wxString offeredFolder;
     for (;;) {
         wxFileDialog dialog(parent, "Save Plot Image", offeredFolder, offered,
-                            "PNG image (*.png)|*.png|SVG drawing (*.svg)|*.svg",
+                            offerPdf ? "PNG image (*.png)|*.png|SVG drawing (*.svg)|*.svg|PDF document (*.pdf)|*.pdf"
+                                     : "PNG image (*.png)|*.png|SVG drawing (*.svg)|*.svg",
                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         if (dialog.ShowModal() != wxID_OK || dialog.GetFilename().empty())
             return wxString();
         const wxString chosen = dialog.GetDirectory() + wxFileName::GetPathSeparator() + dialog.GetFilename();
         wxString file = chosen;
         if (wxFileName(file).GetExt().empty())
-            file += dialog.GetFilterIndex() == 1 ? ".svg" : ".png";
+            file += dialog.GetFilterIndex() == 1 ? ".svg" : dialog.GetFilterIndex() == 2 ? ".pdf" : ".png";
         if (OverwriteQuestion::allows(parent, chosen, file, "Save Plot Image"))
             return file;
         offeredFolder = dialog.GetDirectory();
@@ -186,11 +260,16 @@ wxString PlotExport::askImageFile(wxWindow* parent, const wxString& offeredName)
 
 void PlotExport::copyPlot()
 {
+    copyPicture(Picture::beamPlot);
+}
+
+void PlotExport::copyPicture(Picture picture)
+{
     w.commitCellEdit();
     wxClipboardLocker clipboard;
     if (!clipboard) {
         wxMessageBox("The clipboard could not be opened.", "Copy Plot", wxOK | wxICON_ERROR, &w);
         return;
     }
-    wxTheClipboard->SetData(new wxBitmapDataObject(bitmap(Picture::beamPlot, 1)));
+    wxTheClipboard->SetData(new wxBitmapDataObject(bitmap(picture, 1)));
 }

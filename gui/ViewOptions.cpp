@@ -7,6 +7,7 @@ namespace {
 const char* const legendKey = "/View/ShowLegend";
 const char* const currentValuesKey = "/View/MarkCurrentValues";
 const char* const elementPositionsKey = "/View/ShowElementPositions";
+const char* const axesWithTicksKey = "/View/AxesWithTicks";
 
 }  // namespace
 
@@ -17,6 +18,7 @@ ViewOptions ViewOptions::load()
         options.showLegend = config->ReadBool(legendKey, false);
         options.markCurrentValues = config->ReadBool(currentValuesKey, false);
         options.showElementPositions = config->ReadBool(elementPositionsKey, false);
+        options.axesWithTicks = config->ReadBool(axesWithTicksKey, false);
     }
     return options;
 }
@@ -27,6 +29,7 @@ void ViewOptions::save() const
         config->Write(legendKey, showLegend);
         config->Write(currentValuesKey, markCurrentValues);
         config->Write(elementPositionsKey, showElementPositions);
+        config->Write(axesWithTicksKey, axesWithTicks);
         config->Flush();
     }
 }

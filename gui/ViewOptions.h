@@ -9,6 +9,7 @@ public:
     bool showLegend = false;          // x red, y green, in a corner of the beam plot
     bool markCurrentValues = false;   // a cross at the current values in the diagram
     bool showElementPositions = false;  // grey lines and names at the elements in the beam plot
+    bool axesWithTicks = false;       // the beam plot drawn as the figure for print (lib/render)
 
     // The options stored by the last run; defaults where nothing is stored.
     static ViewOptions load();

@@ -45,6 +45,7 @@
 #include "lib/tolerance/tolerance.h"
 #include "lib/tolerance/tolerancespec.h"
 #include "python/jsontopython.h"
+#include "python/plotbindings.h"
 #include "python/pythonsetup.h"
 
 namespace py = pybind11;
@@ -1619,5 +1620,6 @@ PYBIND11_MODULE(quon, m)
           "Samples first .. first + count - 1 of a tolerance run as bytes that join exactly (see tolerance).");
     m.def("_tolerance_summary", &toleranceSummary, py::arg("setup"), py::arg("spread"), py::arg("targets"),
           py::arg("seed"), py::arg("parts"), "The result of a tolerance run from the bytes of its ranges.");
+    addPlotBindings(m);
     py::exec(kPythonPart, m.attr("__dict__"));
 }

@@ -339,6 +339,56 @@ TEST_F(QuonCli, BeamIsTheSamplersBeamToTheLastBit)
     }
 }
 
+TEST_F(QuonCli, BeamAsCsvHasTheRowsOfTheTableWithCommas)
+{
+    const std::string file = save(planoConcave(100, 250), "plano-concave.quon");
+    const Outcome tsv = cli({"beam", file, "--step", "0.37"});
+    const Outcome csv = cli({"beam", file, "--step", "0.37", "--format", "csv"});
+    ASSERT_EQ(tsv.code, 0) << tsv.err;
+    ASSERT_EQ(csv.code, 0) << csv.err;
+    const std::size_t header = csv.out.find('\n');
+    EXPECT_EQ(csv.out.substr(0, header), "z (mm),w_x (mm),R_x (mm),w_y (mm),R_y (mm)");
+    std::string rows = tsv.out.substr(tsv.out.find('\n') + 1);
+    std::replace(rows.begin(), rows.end(), '\t', ',');
+    EXPECT_TRUE(csv.out.substr(header + 1) == rows);
+}
+
+// A figure's file: its format from the name's extension, its size as asked.
+TEST_F(QuonCli, PlotWritesTheFigureInTheFormatOfItsName)
+{
+    Design design = planoConcave(100, 250);
+    design.diagram = Design::Diagram{{"Gap", "d", 100.0}, {"OC", "ROC", 200.0}};
+    const std::string file = save(design, "plano-concave.quon");
+    const struct {
+        std::vector<std::string> args;
+        const char* name;
+        const char* starts;
+    } cases[] = {
+        {{}, "beam.svg", "<?xml"},
+        {{"--what", "diagram", "--width-mm", "85", "--height-mm", "60"}, "diagram.pdf", "%PDF-"},
+        {{"--what", "parameter", "--param", "Gap:d", "--from", "10", "--to", "240", "--quantity", "halftrace",
+          "--width-px", "500", "--height-px", "300"},
+         "parameter.png", "\x89PNG"},
+        {{"--diameter", "--width-px", "500", "--height-px", "300"}, "beam.PNG", "\x89PNG"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"plot", file, "-o", path(c.name)};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome run = cli(args);
+        ASSERT_EQ(run.code, 0) << c.name << ": " << run.err;
+        EXPECT_EQ(run.out, "");
+        const std::string bytes = slurp(path(c.name));
+        EXPECT_EQ(bytes.substr(0, std::strlen(c.starts)), c.starts) << c.name;
+        if (bytes.substr(1, 3) == "PNG") {
+            const auto be = [&](std::size_t at) {
+                return static_cast<unsigned char>(bytes[at]) << 8 | static_cast<unsigned char>(bytes[at + 1]);
+            };
+            EXPECT_EQ(be(18), 500) << c.name;
+            EXPECT_EQ(be(22), 300) << c.name;
+        }
+    }
+}
+
 // The grid format read back: marks[j][i], row j from the lower end of y.
 // The first line in 'header', the "# x values" and "# y values" lines (their
 // numbers) in 'axes', the rows of marks returned.
@@ -849,6 +899,7 @@ TEST_F(QuonCli, ErrorsExitWithTheirCodeAndOneLine)
     const std::string edge = save(planoConcave(250, 250), "edge.quon");  // g = 0
     const std::string badJson = write("bad.quon", "{ \"quon_setup\": 1, ");
     const std::string existing = write("existing.dat", "old content\n");
+    const std::string existingFigure = write("existing.svg", "old figure\n");
     std::filesystem::create_directory(path("folder"));
     struct Case {
         std::vector<std::string> args;
@@ -881,6 +932,26 @@ TEST_F(QuonCli, ErrorsExitWithTheirCodeAndOneLine)
         {{"beam", edge}, 1, "no Gaussian beam in x"},
         {{"beam", good, "--step", "0", "-o", existing}, 1, "--step"},
         {{"beam", good, "--configuration", "open"}, 1, "initial beam"},
+        {{"beam", good, "--format", "xls"}, 2, "--format"},
+        {{"beam", good, "--format", "csv", "--window-format"}, 2, "excludes"},
+        {{"plot", good, "-o", path("plot.jpg")}, 2, "does not end in .svg, .pdf or .png"},
+        {{"plot", good}, 2, "--output is required"},
+        {{"plot", good, "--what", "caustic", "-o", path("p.svg")}, 2, "--what"},
+        {{"plot", good, "--what", "parameter", "-o", path("p.svg")}, 2, "--param is required"},
+        {{"plot", good, "--width-px", "500", "-o", path("p.svg")}, 2, "both the width and the height"},
+        {{"plot", good, "--width-px", "500", "--height-mm", "60", "-o", path("p.svg")}, 2, "not both"},
+        {{"plot", good, "--width-px", "0", "--height-px", "300", "-o", existingFigure}, 1, "from 120 to 8000 pixels"},
+        {{"plot", good, "--width-px", "-5", "--height-px", "300", "-o", existingFigure}, 1, "from 120 to 8000 pixels"},
+        {{"plot", good, "--width-px", "1e9", "--height-px", "300", "-o", existingFigure}, 1, "from 120 to 8000 pixels"},
+        {{"plot", good, "--width-mm", "nan", "--height-mm", "60", "-o", existingFigure}, 1, "from 30 to 600 mm"},
+        {{"plot", good, "--width-mm", "wide", "--height-mm", "60", "-o", existingFigure}, 1, "'wide' is not a number"},
+        {{"plot", unstable, "-o", existingFigure}, 1, "not stable"},
+        {{"plot", good, "--what", "diagram", "-o", existingFigure}, 1, "no stability diagram"},
+        {{"plot", good, "--what", "parameter", "--param", "Gap:d", "--from", "1", "--to", "1", "-o", existingFigure}, 1,
+         "two different finite numbers"},
+        {{"plot", good, "--what", "parameter", "--param", "Gap:q", "--from", "1", "--to", "2", "-o", existingFigure}, 1,
+         "no parameter 'q'"},
+        {{"plot", good, "-o", path("no/such/folder/plot.svg")}, 1, "cannot write"},
         {{"sweep", good, "--param", "Gap", "--from", "0", "--to", "1", "--steps", "3"}, 1, "ELEMENT:PARAM"},
         {{"solve", good, "--vary", "Gap:d=5..1", "--target", "HR:w=0.2"}, 1, "--vary: the range"},
         {{"solve", good, "--move", "Gap=1..5", "--target", "HR:w=0.2"}, 1, "--move:"},
@@ -943,6 +1014,7 @@ TEST_F(QuonCli, ErrorsExitWithTheirCodeAndOneLine)
             EXPECT_EQ(run.err, first + "\n");
         }
         EXPECT_EQ(slurp(existing), "old content\n");
+        EXPECT_EQ(slurp(existingFigure), "old figure\n");
     }
     // Nothing but the files the test made: no temporary file left behind.
     std::size_t files = 0;

@@ -13,6 +13,7 @@
 #include "lib/stability.h"
 
 #include <gtest/gtest.h>
+#include <wx/clipbrd.h>
 #include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
@@ -28,22 +29,29 @@
 #include <string>
 #include <vector>
 
-// Answers "Save Plot Image" with a picture and a size.
+// Answers "Save Plot Image" with a picture, a size and a style.
 template <>
 class wxExpectModal<PlotImageDialog> : public wxExpectModalBase<PlotImageDialog> {
 public:
-    wxExpectModal(bool diagram, int scale) : diagram(diagram), scale(scale) {}
+    wxExpectModal(bool diagram, int scale, bool forPrint = false)
+        : diagram(diagram), scale(scale), forPrint(forPrint)
+    {
+    }
 
 protected:
     int OnInvoked(PlotImageDialog* dialog) const override
     {
-        dialog->choose(diagram, scale);
+        if (forPrint)
+            dialog->choose(diagram ? 1 : 0, scale, true);
+        else
+            dialog->choose(diagram, scale);
         return wxID_OK;
     }
 
 private:
     bool diagram;
     int scale;
+    bool forPrint;
 };
 
 namespace {
@@ -325,6 +333,74 @@ TEST_F(Export, AFailedExportLeavesTheOldFile)
                   wxExpectModal<wxFileDialog>(file("missing/plot.png")),
                   wxExpectModal<wxMessageDialog>(wxOK));
     EXPECT_FALSE(wxFileExists(file("missing/plot.png")));
+}
+
+// For print, both pictures go through the core's figures: axes with
+// ticks, as SVG, PDF or PNG; the diagram's map is one image.
+TEST_F(Export, ForPrintThePicturesAreTheCoresFiguresInEachFormat)
+{
+    cavityWithDiagram();
+    const wxSize beamSize = Access::beamPlotView(*window).bitmapSize();
+    const struct {
+        Picture picture;
+        const char* name;
+        int scale;
+    } cases[] = {
+        {Picture::beamPlot, "beam.svg", 1},       {Picture::beamPlot, "beam.pdf", 1},
+        {Picture::beamPlot, "beam.png", 2},       {Picture::stabilityDiagram, "diagram.svg", 1},
+        {Picture::stabilityDiagram, "diagram.pdf", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxString reason;
+        ASSERT_TRUE(Access::plotExport(*window).saveForPrint(c.picture, c.scale, file(c.name), reason)) << reason;
+        const std::string bytes = slurp(file(c.name));
+        const wxString ext = wxFileName(c.name).GetExt();
+        if (ext == "pdf") {
+            EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+        } else if (ext == "png") {
+            const wxImage image(file(c.name), wxBITMAP_TYPE_PNG);
+            ASSERT_TRUE(image.IsOk());
+            EXPECT_EQ(image.GetWidth(), 2 * beamSize.x);
+            EXPECT_EQ(image.GetHeight(), 2 * beamSize.y);
+        } else {
+            wxXmlDocument svg;
+            ASSERT_TRUE(svg.Load(file(c.name)));
+            std::vector<wxXmlNode*> images;
+            collect(svg.GetRoot(), "image", images);
+            EXPECT_EQ(images.size(), c.picture == Picture::stabilityDiagram ? 1u : 0u);
+        }
+    }
+    // A ".pdf" name through the menu is drawn for print whatever the style.
+    wxTEST_DIALOG(guitest::chooseMenuItem(window, 510), wxExpectModal<PlotImageDialog>(true, 1),
+                  wxExpectModal<wxFileDialog>(file("menu.pdf")));
+    EXPECT_EQ(slurp(file("menu.pdf")).substr(0, 5), "%PDF-");
+    wxTEST_DIALOG(guitest::chooseMenuItem(window, 510), wxExpectModal<PlotImageDialog>(false, 1, true),
+                  wxExpectModal<wxFileDialog>(file("menu.svg")));
+    wxXmlDocument svg;
+    ASSERT_TRUE(svg.Load(file("menu.svg")));
+    // cairo's drawing, not the toolkit's: texts are set as glyph outlines.
+    std::vector<wxXmlNode*> texts;
+    collect(svg.GetRoot(), "text", texts);
+    EXPECT_TRUE(texts.empty());
+    std::vector<wxXmlNode*> glyphs;
+    collect(svg.GetRoot(), "symbol", glyphs);
+    EXPECT_FALSE(glyphs.empty());
+}
+
+// Edit > Copy Stability Diagram puts the diagram, not the beam plot, on the
+// clipboard: a bitmap of the diagram panel's size.
+TEST_F(Export, CopyStabilityDiagramCopiesTheDiagram)
+{
+    cavityWithDiagram();
+    guitest::chooseMenuItem(window, MainWindow::copyDiagramId);
+    wxClipboardLocker clipboard;
+    ASSERT_TRUE(!!clipboard);
+    wxBitmapDataObject data;
+    ASSERT_TRUE(wxTheClipboard->GetData(data));
+    const wxSize panel = Access::stabilityDiagramPanel(*window)->GetClientSize();
+    EXPECT_EQ(data.GetBitmap().GetSize(), panel);
+    EXPECT_NE(data.GetBitmap().GetSize(), Access::beamPlotView(*window).bitmapSize());
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ public:
     static Propagation*& BeamPropagation(MainWindow& w) { return w.BeamPropagation; }
     static Stability*& StabilityDiagram(MainWindow& w) { return w.StabilityDiagram; }
     static wxBitmap*& StabilityDiagramBitmap(MainWindow& w) { return w.StabilityDiagramBitmap; }
+    static wxWindow* stabilityDiagramPanel(MainWindow& w) { return w.stabilityDiagramPanel; }
     static wxBitmap*& BeamPlotBitmap(MainWindow& w) { return w.BeamPlotBitmap; }
     static bool& writingElement(MainWindow& w) { return w.writingElement; }
     static bool& stablePath(MainWindow& w) { return w.stablePath; }

@@ -14,9 +14,11 @@
 #include <wx/testing.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <locale>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -148,6 +150,34 @@ TEST_F(Menus, SavePlotDataWritesTheChosenFileExactly)
     std::ofstream(dir + "/plot.dat") << "old contents, longer than anything the sampler writes\n";
     saveAs(wxString::FromUTF8(dir + "/plot.dat"));
     EXPECT_EQ(slurp(dir + "/plot.dat"), expected);
+}
+
+// A ".csv" name writes comma-separated values to full precision for a
+// spreadsheet: a header with units, then every sample as the sampler reads it.
+TEST_F(Menus, SavePlotDataAsCsvHasEverySampleToFullPrecision)
+{
+    buildCavity();
+    refresh();
+    Propagation& samples = *MainWindowTestAccess::BeamPropagation(*window);
+    ASSERT_GT(samples.getSamples(), 0);
+    saveAs(wxString::FromUTF8(dir + "/plot.csv"));
+    std::istringstream rows(slurp(dir + "/plot.csv"));
+    std::string line;
+    std::getline(rows, line);
+    EXPECT_EQ(line, "z (mm),w_x (mm),R_x (mm),w_y (mm),R_y (mm)");
+    int k = 0;
+    for (; std::getline(rows, line); ++k) {
+        ASSERT_LT(k, samples.getSamples());
+        const unsigned i = static_cast<unsigned>(k);
+        std::replace(line.begin(), line.end(), ',', ' ');
+        std::istringstream cells(line);
+        cells.imbue(std::locale::classic());
+        double z = 0, wx = 0;
+        cells >> z >> wx;
+        EXPECT_EQ(z, samples.getSamplez(i)) << k;
+        EXPECT_EQ(wx, samples.getSampleReading(i, Q::x)->w) << k;
+    }
+    EXPECT_EQ(k, samples.getSamples());
 }
 
 TEST_F(Menus, CancelledOrEmptySaveWritesNothing)

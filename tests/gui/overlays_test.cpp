@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <wx/config.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ protected:
         if (window) {
             choose(MainWindow::viewLegendId, false);
             choose(MainWindow::viewCurrentValuesId, false);
+            choose(MainWindow::viewAxesWithTicksId, false);
         }
         DiagramFixture::TearDown();
     }
@@ -82,6 +84,37 @@ TEST_F(Overlays, TheLegendIsOffByDefaultDrawnWhenChosenAndRemembered)
 
     choose(MainWindow::viewLegendId, false);
     EXPECT_FALSE(legendDrawn());
+}
+
+// Axes with ticks: the beam plot drawn as the figure for print, its labels
+// in the margins the plain picture leaves white; remembered; and the plain
+// picture back, pixel for pixel, when switched off.
+TEST_F(Overlays, AxesWithTicksAreOffByDefaultDrawnWhenChosenAndRemembered)
+{
+    buildCavity();
+    refresh();
+    ASSERT_FALSE(window->GetMenuBar()->IsChecked(MainWindow::viewAxesWithTicksId));
+    const wxImage plain = Access::BeamPlotBitmap(*window)->ConvertToImage();
+    ASSERT_TRUE(Access::beamPlotView(*window).axes().plotted);
+
+    choose(MainWindow::viewAxesWithTicksId, true);
+    const wxImage ticks = Access::BeamPlotBitmap(*window)->ConvertToImage();
+    ASSERT_EQ(ticks.GetSize(), plain.GetSize());
+    EXPECT_NE(std::memcmp(ticks.GetData(), plain.GetData(), static_cast<std::size_t>(plain.GetWidth()) * plain.GetHeight() * 3), 0);
+    bool stored = false;
+    EXPECT_TRUE(wxConfigBase::Get()->Read("/View/AxesWithTicks", &stored) && stored);
+    EXPECT_FALSE(Access::beamPlotView(*window).axes().plotted) << "no readout through another frame";
+
+    recreateWindow();
+    buildCavity();
+    refresh();
+    EXPECT_TRUE(window->GetMenuBar()->IsChecked(MainWindow::viewAxesWithTicksId)) << "remembered";
+
+    choose(MainWindow::viewAxesWithTicksId, false);
+    const wxImage again = Access::BeamPlotBitmap(*window)->ConvertToImage();
+    ASSERT_EQ(again.GetSize(), plain.GetSize());
+    EXPECT_EQ(std::memcmp(again.GetData(), plain.GetData(), static_cast<std::size_t>(plain.GetWidth()) * plain.GetHeight() * 3), 0);
+    EXPECT_TRUE(Access::beamPlotView(*window).axes().plotted);
 }
 
 TEST_F(Overlays, TheCurrentValuesAreMarkedWhereTheyLieInsideTheMap)
