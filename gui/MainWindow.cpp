@@ -77,6 +77,9 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
     EVT_MENU(MainWindow::copyPlotId, MainWindow::copyPlot)
     EVT_MENU(MainWindow::undoId, MainWindow::undo)
     EVT_MENU(MainWindow::redoId, MainWindow::redo)
+    EVT_MENU(MainWindow::renameElementId, MainWindow::renameElement)
+    EVT_LISTBOX_DCLICK(3, MainWindow::renameElement)
+    EVT_MENU(MainWindow::editDescriptionId, MainWindow::editDescription)
 wxEND_EVENT_TABLE()
 
 MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
@@ -117,6 +120,9 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     editMenu->Append(undoId, "Undo\tCtrl+Z");
     editMenu->Append(redoId, "Redo\tCtrl+Y")
         ->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_SHIFT, 'Z'));
+    editMenu->AppendSeparator();
+    editMenu->Append(renameElementId, "Rename Element ...");
+    editMenu->Append(editDescriptionId, "Description ...");
     editMenu->AppendSeparator();
     editMenu->Append(copyPlotId, "Copy Plot");
     editMenu->Append(520, "Refresh Plots", wxEmptyString, wxITEM_NORMAL);
@@ -527,6 +533,20 @@ void MainWindow::elementSelected(wxCommandEvent& /*event*/)
     elementEditor->elementSelected();
 }
 
+void MainWindow::renameElement(wxCommandEvent& /*event*/)
+{
+    const EditHistory::Step step(*editHistory, "Rename Element");
+    elementEditor->renameElement();
+    keepRecoveryCopy();
+}
+
+void MainWindow::editDescription(wxCommandEvent& /*event*/)
+{
+    const EditHistory::Step step(*editHistory, "Edit Description");
+    if (document->editDescription())
+        keepRecoveryCopy();
+}
+
 void MainWindow::elementUp(wxCommandEvent& /*event*/)
 {
     const EditHistory::Step step(*editHistory, "Move Element Up");
@@ -574,6 +594,7 @@ void MainWindow::checkInitBeam(wxCommandEvent& event)
 void MainWindow::stabilityAxisSelected(wxCommandEvent& /*event*/)
 {
     const EditHistory::Step step(*editHistory, "Change Diagram Axes");
+    stabilityView->clearAxisNote();
     populateStabilityChoice();
     dirtyStabilityDiagram();
     document->noteChange();

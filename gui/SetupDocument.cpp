@@ -180,6 +180,21 @@ void SetupDocument::noteChange()
     w.SetTitle(title());
 }
 
+bool SetupDocument::editDescription()
+{
+    wxTextEntryDialog ask(&w, "What the design is:", "Description",
+                          wxString::FromUTF8(description.c_str()),
+                          wxOK | wxCANCEL | wxCENTRE | wxTE_MULTILINE);
+    if (ask.ShowModal() != wxID_OK)
+        return false;
+    const std::string now(ask.GetValue().utf8_str());
+    if (now == description)
+        return false;
+    description = now;
+    noteChange();
+    return true;
+}
+
 wxString SetupDocument::displayName() const
 {
     return file.empty() ? wxString("Untitled") : wxFileName(file).GetFullName();

@@ -12,15 +12,16 @@
 #include <string>
 #include <vector>
 
-// The two choices of an Add Element dialog, in creation order.
+// The kind list and the place choice of an Add Element dialog.
 struct AddElementChoices {
-    wxChoice* kind = nullptr;
+    wxListBox* kind = nullptr;
     wxChoice* position = nullptr;
 };
 AddElementChoices addElementChoices(wxDialog& dialog);
 
-// Answers the Add Element dialog as a user would: picks the kind and the
-// place and ends it with `result` (1 for "Ok", 0 for "Cancel").
+// Answers the Add Element dialog as a user would: picks the kind (with its
+// selection event, so that the dialog shows that kind's name and values)
+// and the place, and ends it with `result` (1 for "Ok", 0 for "Cancel").
 template <>
 class wxExpectModal<AddElement> : public wxExpectModalBase<AddElement> {
 public:
