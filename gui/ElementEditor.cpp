@@ -2,7 +2,10 @@
 
 #include "gui/AddElement.h"
 #include "gui/MainWindow.h"
+#include "gui/SetupDocument.h"
 #include "gui/StabilityView.h"
+#include "lib/design/designcommand.h"
+#include "lib/setup.h"
 #include "lib/numbertext.h"
 #include "lib/beampath.h"
 #include "lib/elementproposal.h"
@@ -39,6 +42,14 @@ std::string notANumber(const std::string& text)
     if (withPoint != text && numbertext::parseWholeNumber(withPoint, ignored))
         return "\"" + text + "\" is not a number: decimals take a point.";
     return "\"" + text + "\" is not a number.";
+}
+
+// "the name \"d1\" is already used by ..." as a sentence of its own.
+std::string sentence(std::string why)
+{
+    if (!why.empty() && why[0] >= 'a' && why[0] <= 'z')
+        why[0] = static_cast<char>(why[0] - 'a' + 'A');
+    return why + ".";
 }
 
 }  // namespace
@@ -171,8 +182,15 @@ void ElementEditor::addElement()
     AddElement dialog(&w, wxID_ANY, wxEmptyString);
     if (w.Path) {
         const BeamPath* path = w.Path;
+        const Setup design = w.document->snapshot();
         dialog.setTakenNames(
-            [path](const std::string& name) { return path->nameRefusal(name); },
+            [design](const std::string& name) {
+                Setup after = design;
+                const DesignCommand add = DesignCommand::InsertElement{
+                    after.elements.size(), Setup::Element{MatrixGenerator::flatEndMirror, name, {}}};
+                std::string why;
+                return add.applyTo(after, &why) ? std::string() : sentence(why);
+            },
             [path](const std::string& kind) { return path->generateUniqueName(kind); });
     }
     if (dialog.ShowModal() != 1 || !w.Path)
@@ -251,6 +269,9 @@ void ElementEditor::moveElement(int step)
         w.Path->moveElementDown(selected);
     refreshList();
     w.elementList->SetSelection(target);
+    // Refilled, the list scrolls back to its top; the element being moved
+    // must stay where the user can see it and click it again.
+    w.elementList->EnsureVisible(target);
     updateButtons();
     w.testStability();
     // CurrentMatrix is still the moved element, so the table goes back into
@@ -273,16 +294,21 @@ void ElementEditor::renameElement()
     const std::string name(typed.utf8_str());
     if (name == was)
         return;
-    const std::string why = w.Path->nameRefusal(name, element);
-    if (!why.empty()) {
-        wxMessageBox(wxString::FromUTF8(why.c_str()), "Rename Element", wxOK | wxICON_INFORMATION,
-                     &w);
+    // The document's rule, so that the window refuses what a script is
+    // refused; the element is renamed in place, which keeps the map.
+    Setup design = w.document->snapshot();
+    std::string why;
+    if (!DesignCommand(DesignCommand::RenameElement{static_cast<std::size_t>(selected), name})
+             .applyTo(design, &why)) {
+        wxMessageBox(wxString::FromUTF8(sentence(why).c_str()), "Rename Element",
+                     wxOK | wxICON_INFORMATION, &w);
         return;
     }
-    element->setName(name);
+    element->rename(name);
     w.stabilityView->elementRenamed(was, name);
     refreshList();
     w.elementList->SetSelection(selected);
+    w.elementList->EnsureVisible(selected);
     updateButtons();
     w.populateStabilityChoice();
     w.testStability();

@@ -247,6 +247,16 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     stabilityDiagramPanel->Bind(wxEVT_LEAVE_WINDOW, &MainWindow::stabilityDiagramLeft, this);
     elementEditor->connect();
     editHistory->connect();
+    // The element list and the table take Ctrl+N for their own cursor
+    // keys before the menu sees it; New must come from anywhere.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == 'N' && event.GetModifiers() == wxMOD_CONTROL) {
+            wxCommandEvent fresh(wxEVT_MENU, newSetupId);
+            GetEventHandler()->ProcessEvent(fresh);
+            return;
+        }
+        event.Skip();
+    });
     recentFiles.UseMenu(recentMenu);
     if (wxConfigBase* config = wxConfigBase::Get())
         recentFiles.Load(*config);
@@ -296,6 +306,12 @@ void MainWindow::set_properties()
     elementDataTable->SetColLabelValue(0, "Name");
     elementDataTable->SetColLabelValue(1, "Value");
     elementDataTable->SetColLabelValue(2, "Unit");
+    // On a low screen the sizers squeezed the table to one row and the list
+    // to two: five list rows and four table rows stay in view.
+    const int listRow = elementList->GetCharHeight() + FromDIP(5);
+    elementList->SetMinSize(wxSize(-1, 5 * listRow + FromDIP(4)));
+    elementDataTable->SetMinSize(wxSize(
+        -1, elementDataTable->GetColLabelSize() + 4 * elementDataTable->GetDefaultRowSize() + FromDIP(4)));
     ConfigurationChoice->SetSelection(0);
     panel_2->SetMinSize(wxSize(150, 170));
     label_17->SetMinSize(wxSize(90, 20));
@@ -442,6 +458,17 @@ void MainWindow::fitToScreen()
     const screenfit::Size size = screenfit::fit({wanted.x, wanted.y}, work);
     if (size.width != wanted.x || size.height != wanted.y)
         SetSize(wxSize(size.width, size.height));
+    // The list's column gives the button row a sixth of its height, so the
+    // row's minimum made the list's minimum six times as tall and squeezed
+    // the property table to one row on a low screen. There the buttons keep
+    // their own height and the list the rest.
+    if (size.height < wanted.y) {
+        wxSizer* listColumn = elementList->GetContainingSizer();
+        if (wxSizerItem* buttons = listColumn ? listColumn->GetItem(AddButton->GetContainingSizer())
+                                              : nullptr)
+            buttons->SetProportion(0);
+        Layout();
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -89,6 +89,24 @@ void StabilityView::populateChoices()
     };
     namedX = names(w.stabilityAxesX);
     namedY = names(w.stabilityAxesY);
+    // The map's axes follow their elements the same way, so that a click
+    // still sets the parameters it was made for; an element gone leaves
+    // the axis naming nothing, and clicks are refused.
+    auto position = [this](const Named& n) {
+        for (int k = 0; w.Path && !n.element.empty() && k < w.Path->getElements(); ++k)
+            if (w.Path->getElement(static_cast<unsigned int>(k))->getName() == n.element)
+                return Axis(k, n.parameter);
+        return Axis(-1, -1);
+    };
+    if (!mapX.element.empty()) {
+        w.stabilityXChoice = position(mapX);
+        w.stabilityYChoice = position(mapY);
+        // A rename changes the texts the map was made for, not its parameters.
+        if (w.stabilityXChoice.elementId >= 0)
+            xName = axisText(w.stabilityXChoice);
+        if (w.stabilityYChoice.elementId >= 0)
+            yName = axisText(w.stabilityYChoice);
+    }
     for (wxChoice* choice : {w.StabilityXChoice, w.StabilityYChoice})
         choice->SetToolTip(choice->GetSelection() == wxNOT_FOUND && !axisNote.empty()
                                ? wxString::FromUTF8(axisNote.c_str())
@@ -416,6 +434,8 @@ void StabilityView::calculate()
     }
     w.stabilityXChoice = ax;
     w.stabilityYChoice = ay;
+    mapX = {w.Path->getElement(static_cast<unsigned int>(ax.elementId))->getName(), ax.parameterId};
+    mapY = {w.Path->getElement(static_cast<unsigned int>(ay.elementId))->getName(), ay.parameterId};
     xName = xText;
     yName = yText;
     reDraw();
@@ -630,6 +650,9 @@ void StabilityView::elementRenamed(const std::string& from, const std::string& t
         for (Named& n : *named)
             if (n.element == from)
                 n.element = to;
+    for (Named* n : {&mapX, &mapY})
+        if (n->element == from)
+            n->element = to;
 }
 
 void StabilityView::clearAxisNote()

@@ -116,6 +116,9 @@ private:
     };
     std::vector<Named> namedX;
     std::vector<Named> namedY;
+    // The elements and parameters the current map sweeps.
+    Named mapX;
+    Named mapY;
     std::string axisNote;
 
     // The grid fractions at (x, y) of the panel's picture: none outside the

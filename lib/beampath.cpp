@@ -114,16 +114,6 @@ void BeamPath::moveElementDown(int i)
         std::swap(Matrix[i], Matrix[i + 1]);
 }
 
-std::string BeamPath::nameRefusal(const std::string& name, const MatrixGenerator* self) const
-{
-    if (name.empty())
-        return "An element needs a name.";
-    const MatrixGenerator* holder = getElement(name);
-    if (holder && holder != self)
-        return "The name \"" + name + "\" is taken: each element has its own.";
-    return std::string();
-}
-
 std::string BeamPath::generateUniqueName(const std::string& base) const
 {
     // At most getElements() numbers are taken, so this ends by count + 1.

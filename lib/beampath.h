@@ -79,11 +79,6 @@ public:
     // of the path is named so ("Lens" -> "Lens1", then "Lens2", ...). The
     // bare base is never returned.
     std::string generateUniqueName(const std::string& base) const;
-    // Why `name` (as typed, spaces trimmed by the caller) cannot name an
-    // element of this path other than `self`: empty, or held by another
-    // element ("The name \"Lens1\" is taken: each element has its own.").
-    // Empty when it can.
-    std::string nameRefusal(const std::string& name, const MatrixGenerator* self = nullptr) const;
 
     // System matrix for the plane. open: single pass E(n-1)...E(0). ring: the
     // round trip, the same product. cavity: the round trip

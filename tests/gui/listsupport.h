@@ -8,6 +8,7 @@
 #include "tests/gui/countingmainwindow.h"
 
 #include <wx/testing.h>
+#include <wx/textdlg.h>
 
 #include <string>
 #include <vector>
@@ -36,6 +37,28 @@ protected:
 private:
     int kind;
     int position;
+    int result;
+};
+
+// Answers a text entry (a new name, a description) with `value` and ends
+// it with `result`.
+template <>
+class wxExpectModal<wxTextEntryDialog> : public wxExpectModalBase<wxTextEntryDialog> {
+public:
+    explicit wxExpectModal(const wxString& value, int result = wxID_OK)
+        : value(value), result(result)
+    {
+    }
+
+protected:
+    int OnInvoked(wxTextEntryDialog* dialog) const override
+    {
+        dialog->SetValue(value);
+        return result;
+    }
+
+private:
+    wxString value;
     int result;
 };
 

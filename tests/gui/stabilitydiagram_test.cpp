@@ -443,7 +443,8 @@ TEST_F(StabilityDiagram, AxesFollowTheirElementsThroughAnInsertInFront)
     lens->setName("L0");
     *lens->getParameter(0) = 50.0;
     path().insertMatrix(lens, 0);
-    refresh();
+    MainWindowTestAccess::populateStabilityChoice(*window);
+    ASSERT_NE(map(), nullptr);
     EXPECT_EQ(window->StabilityXChoice->GetStringSelection(), "d1 -> d");
     EXPECT_EQ(window->StabilityYChoice->GetStringSelection(), "M2 -> ROC");
 

@@ -385,6 +385,27 @@ TEST_F(Undo, TheMenuNamesTheStepsAndFollowsTheHistory)
     EXPECT_EQ(label(MainWindow::undoId), "Undo");
 }
 
+// A user found Ctrl+N dead while the element list had the focus: the list
+// took the key for itself. New must come from anywhere in the window.
+TEST_F(Undo, CtrlNStartsANewDesignFromTheListAndTheTable)
+{
+    for (bool fromList : {true, false}) {
+        SCOPED_TRACE(fromList ? "list" : "table");
+        ASSERT_TRUE(window->openFile(startFile));
+        ASSERT_EQ(window->elementList->GetCount(), 5u);
+        listtest::select(*window, 2);
+        wxWindow* target = fromList ? static_cast<wxWindow*>(window->elementList)
+                                    : window->elementDataTable->GetGridWindow();
+        wxUIActionSimulator user;
+        const wxRect box = target->GetScreenRect();
+        user.MouseMove(box.x + 10, box.y + 10);
+        user.MouseClick();
+        ASSERT_TRUE(guitest::waitFor([&] { return target->HasFocus() || (!fromList && window->elementDataTable->HasFocus()); }));
+        user.Char('N', wxMOD_CONTROL);
+        EXPECT_TRUE(guitest::waitFor([&] { return window->elementList->GetCount() == 0u; }));
+    }
+}
+
 TEST_F(Undo, TheShortcutsReachUndoAndRedo)
 {
     listtest::addElement(*window, MatrixGenerator::lens, listtest::atEnd);
