@@ -38,6 +38,14 @@ const char* const unstableMessage[] = {
     "   to 'Open' and provide innitial beam parameters to simulate the propagation of a beam outside a cavity.",
 };
 
+const char* const notFiniteMessage[] = {
+    "The system matrix is not finite (inf or nan): the cavity has no eigen beam.",
+    " - An element holds a value its matrix cannot use, such as a radius of curvature, a focal",
+    "   length or an index of 0, or a value that is inf or nan. Check the values in the table below.",
+};
+
+// The notes (the diagnosis of this path) come first, so that they stay in
+// view when the panel is too small for the general lines after them.
 template <std::size_t N>
 void addMessage(PlotScene& scene, const char* const (&lines)[N],
                 const std::vector<std::string>& notes, int lineHeight)
@@ -47,9 +55,9 @@ void addMessage(PlotScene& scene, const char* const (&lines)[N],
         scene.add(PlotScene::Text{text, 10, 10 + k * (lineHeight + 5), PlotScene::black});
         ++k;
     };
-    for (const char* text : lines)
-        line(text);
     for (const std::string& text : notes)
+        line(text);
+    for (const char* text : lines)
         line(text);
 }
 
@@ -143,6 +151,14 @@ PlotScene BeamPlotComposer::compose(const Input& input, Propagation& samples,
         return scene;
     case Message::unstable:
         addMessage(scene, unstableMessage, input.notes, lineHeight);
+        return scene;
+    case Message::empty:
+        // The block's hints are written for a path without elements, and
+        // it is what a new window shows.
+        addMessage(scene, unstableMessage, {}, lineHeight);
+        return scene;
+    case Message::notFinite:
+        addMessage(scene, notFiniteMessage, input.notes, lineHeight);
         return scene;
     case Message::none:
         break;

@@ -18,7 +18,11 @@ class Propagation;
 class BeamPlotComposer {
 public:
     // Why no beam is drawn, in the order the checks are made.
-    enum class Message { none, invalidWavelength, degenerate, unstable };
+    // Why no beam is drawn. `empty`: a cavity without elements (the
+    // unstable block without a diagnosis line); `notFinite`:
+    // a round trip holding inf or nan (an element's value its matrix
+    // cannot use); `unstable`: a finite round trip with |A + D| / 2 > 1.
+    enum class Message { none, invalidWavelength, degenerate, unstable, empty, notFinite };
 
     struct Extent {
         int width = 0;

@@ -15,6 +15,7 @@
 #include <wx/mstream.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <string>
 
@@ -178,10 +179,18 @@ BeamPlotComposer::Message BeamPlotView::message() const
     // The checks are the analysis's, as every report lists them.
     if (analysed.warns(BeamAnalysis::invalidWavelengthWarning))
         return BeamPlotComposer::Message::invalidWavelength;
+    // An empty cavity's round trip is the unit matrix, degenerate to the
+    // analysis; to the user it is a design not yet begun.
+    if (w.Path && w.Path->getElements() == 0 && analysed.configuration != BeamPath::open)
+        return BeamPlotComposer::Message::empty;
     if (analysed.warns(BeamAnalysis::degenerateWarning))
         return BeamPlotComposer::Message::degenerate;
-    if (!w.stablePath || !w.BeamPropagation)
+    if (!w.stablePath || !w.BeamPropagation) {
+        if (analysed.configuration != BeamPath::open
+            && (!std::isfinite(analysed.x.halfTrace) || !std::isfinite(analysed.y.halfTrace)))
+            return BeamPlotComposer::Message::notFinite;
         return BeamPlotComposer::Message::unstable;
+    }
     return BeamPlotComposer::Message::none;
 }
 

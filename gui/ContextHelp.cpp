@@ -3,7 +3,10 @@
 #include "gui/MainWindow.h"
 
 #include <wx/cshelp.h>
+#include <wx/display.h>
+#include <wx/tipwin.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -15,12 +18,28 @@ public:
     bool ShowHelp(wxWindowBase* window) override
     {
         const wxString text = GetHelp(window);
-        if (!text.empty())
-            shown = text;
-        return wxSimpleHelpProvider::ShowHelp(window);
+        wxWindow* control = dynamic_cast<wxWindow*>(window);
+        if (text.empty() || !control)
+            return wxSimpleHelpProvider::ShowHelp(window);
+        shown = text;
+        if (tip)
+            tip->Close();
+        // The toolkit's own tip is 100 px wide, so a long text grows tall
+        // enough to run off the screen below the pointer. Wider, and moved
+        // back inside the display the pointer is on.
+        tip = new wxTipWindow(control, text, control->FromDIP(360), &tip);
+        const int display = wxDisplay::GetFromPoint(wxGetMousePosition());
+        const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display))
+                                .GetClientArea();
+        wxRect at = tip->GetScreenRect();
+        at.x = std::max(area.x, std::min(at.x, area.GetRight() + 1 - at.width));
+        at.y = std::max(area.y, std::min(at.y, area.GetBottom() + 1 - at.height));
+        tip->Move(at.GetPosition());
+        return true;
     }
 
     wxString shown;
+    wxTipWindow* tip = nullptr;  // the tip on show; cleared by the tip when it closes
 };
 
 RememberingHelpProvider* provider()
@@ -53,9 +72,12 @@ void ContextHelp::attach(MainWindow& w)
     provider();
 
     give(w.label_3, "The beam radius along one pass of the path.");
+    // The plots speak through their hover readout, which a tooltip would
+    // cover: their help comes only when asked for.
     give(w.beamPlotPanel,
          "The beam radius w (mm) of the x plane (red) and the y plane (green) along one pass of "
-         "the path, from element 0 on the left. When there is no beam, a message says why.");
+         "the path, from element 0 on the left. When there is no beam, a message says why.",
+         false);
     give(w.label_4, "The elements of the path, in the order the beam meets them.");
     give(w.elementList,
          "The elements in path order: the first is the one the beam meets first. Select one to "
@@ -131,7 +153,8 @@ void ContextHelp::attach(MainWindow& w)
     give(w.label_12, "Where the cavity is stable over two parameters.");
     give(w.stabilityDiagramPanel,
          "Red where the cavity is stable in both planes, over the two chosen parameters. Click "
-         "into it to set both parameters to the clicked point.");
+         "into it to set both parameters to the clicked point.",
+         false);
     give(w.label_6, "The parameter along the x axis of the stability diagram.");
     give(w.StabilityXChoice, "The parameter along the x axis of the stability diagram.");
     give(w.label_13, wxString::Format(rangeHelp, "x"));
@@ -156,4 +179,9 @@ void ContextHelp::enter(MainWindow& w)
 wxString ContextHelp::lastShown()
 {
     return provider()->shown;
+}
+
+wxWindow* ContextHelp::tipOnShow()
+{
+    return provider()->tip;
 }

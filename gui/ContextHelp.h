@@ -23,6 +23,8 @@ public:
     // The text the last help shown, whichever way it was asked for; empty
     // before the first.
     static wxString lastShown();
+    // The help tip on show now; null when none is.
+    static wxWindow* tipOnShow();
 };
 
 #endif  // QUON_GUI_CONTEXTHELP_H

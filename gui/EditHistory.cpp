@@ -3,6 +3,7 @@
 #include "gui/CavityView.h"
 #include "gui/ElementEditor.h"
 #include "gui/MainWindow.h"
+#include "gui/StabilityView.h"
 #include "gui/SetupDocument.h"
 #include "lib/matrixgenerator.h"
 #include "lib/numbertext.h"
@@ -235,6 +236,7 @@ void EditHistory::show(History::Entry entry)
             beam.push_back(wxString::FromUTF8(f[firstBeamField + k]));
         w.cavityView->showTypedBeamTexts(beam);
 
+        w.stabilityView->clearAxisNote();
         // A diagram with one axis chosen is no diagram to the setup.
         const wxString x = wxString::FromUTF8(f[xAxisField]);
         const wxString y = wxString::FromUTF8(f[yAxisField]);

@@ -2,8 +2,13 @@
 
 #include "gui/AddElement.h"
 #include "gui/MainWindow.h"
+#include "gui/SetupDocument.h"
+#include "gui/StabilityView.h"
+#include "lib/design/designcommand.h"
+#include "lib/setup.h"
 #include "lib/numbertext.h"
 #include "lib/beampath.h"
+#include "lib/elementproposal.h"
 #include "lib/matrixgenerator.h"
 #include "lib/parameterdomain.h"
 
@@ -39,6 +44,14 @@ std::string notANumber(const std::string& text)
     return "\"" + text + "\" is not a number.";
 }
 
+// "the name \"d1\" is already used by ..." as a sentence of its own.
+std::string sentence(std::string why)
+{
+    if (!why.empty() && why[0] >= 'a' && why[0] <= 'z')
+        why[0] = static_cast<char>(why[0] - 'a' + 'A');
+    return why + ".";
+}
+
 }  // namespace
 
 ElementEditor::ElementEditor(MainWindow& window) : w(window) {}
@@ -47,6 +60,40 @@ void ElementEditor::connect()
 {
     w.elementDataTable->Bind(wxEVT_GRID_SELECT_CELL, &ElementEditor::onSelectCell, this);
     w.elementDataTable->GetGridWindow()->Bind(wxEVT_MOTION, &ElementEditor::onGridMotion, this);
+    w.elementList->Bind(wxEVT_KEY_DOWN, &ElementEditor::onListKey, this);
+    w.elementList->Bind(wxEVT_CONTEXT_MENU, &ElementEditor::onListContextMenu, this);
+}
+
+void ElementEditor::onListKey(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() != WXK_F2 || event.HasAnyModifiers()) {
+        event.Skip();
+        return;
+    }
+    wxCommandEvent rename(wxEVT_MENU, MainWindow::renameElementId);
+    w.GetEventHandler()->ProcessEvent(rename);
+}
+
+void ElementEditor::onListContextMenu(wxContextMenuEvent& event)
+{
+    // The entry under the pointer is the one renamed, as in a file manager.
+    wxPoint at = event.GetPosition();
+    if (at != wxDefaultPosition) {
+        at = w.elementList->ScreenToClient(at);
+        const int hit = w.elementList->HitTest(at);
+        if (hit != wxNOT_FOUND && hit != w.elementList->GetSelection()) {
+            w.elementList->SetSelection(hit);
+            wxCommandEvent selected(wxEVT_LISTBOX, w.elementList->GetId());
+            selected.SetInt(hit);
+            selected.SetEventObject(w.elementList);
+            w.elementList->GetEventHandler()->ProcessEvent(selected);
+        }
+    }
+    if (w.elementList->GetSelection() == wxNOT_FOUND)
+        return;
+    wxMenu menu;
+    menu.Append(MainWindow::renameElementId, "Rename Element ...");
+    w.PopupMenu(&menu);
 }
 
 void ElementEditor::updateButtons()
@@ -133,6 +180,19 @@ void ElementEditor::insertListEntry(MatrixGenerator* element, int position)
 void ElementEditor::addElement()
 {
     AddElement dialog(&w, wxID_ANY, wxEmptyString);
+    if (w.Path) {
+        const BeamPath* path = w.Path;
+        const Setup design = w.document->snapshot();
+        dialog.setTakenNames(
+            [design](const std::string& name) {
+                Setup after = design;
+                const DesignCommand add = DesignCommand::InsertElement{
+                    after.elements.size(), Setup::Element{MatrixGenerator::flatEndMirror, name, {}}};
+                std::string why;
+                return add.applyTo(after, &why) ? std::string() : sentence(why);
+            },
+            [path](const std::string& kind) { return path->generateUniqueName(kind); });
+    }
     if (dialog.ShowModal() != 1 || !w.Path)
         return;
     const int position = dialog.getPosition();
@@ -142,7 +202,8 @@ void ElementEditor::addElement()
     const int kind = dialog.getSelection();
     if (position < 0 || position > 2)
         return;
-    MatrixGenerator* element = MatrixGenerator::generate(static_cast<MatrixGenerator::type>(kind));
+    MatrixGenerator* element =
+        elementproposal::proposed(static_cast<MatrixGenerator::type>(kind)).release();
     if (!element) {
         // The catalogue lists kinds it cannot build yet ("Custom Element");
         // the path must never hold a null element.
@@ -154,10 +215,18 @@ void ElementEditor::addElement()
         return;
     }
     const int at = position == 0 ? w.Path->getElements() : position == 1 ? 0 : selected + 1;
+    // The dialog checked its values against the kind; a value it could not
+    // read leaves the proposal.
+    const std::vector<double> values = dialog.getValues();
+    for (int i = 0; static_cast<std::size_t>(i) < values.size() && element->getParameter(i); ++i)
+        *element->getParameter(i) = values[static_cast<std::size_t>(i)];
+    std::string name = dialog.getName();
     w.Path->insertMatrix(element, at);
     // Named only once in the path: a new element's name is empty, so the
     // search cannot match the element itself.
-    element->setName(w.Path->generateUniqueName(element->getTypeString()));
+    if (name.empty() || w.Path->getElement(name))
+        name = w.Path->generateUniqueName(element->getTypeString());
+    element->setName(name);
     insertListEntry(element, at);
     updateButtons();
 }
@@ -200,11 +269,49 @@ void ElementEditor::moveElement(int step)
         w.Path->moveElementDown(selected);
     refreshList();
     w.elementList->SetSelection(target);
+    // Refilled, the list scrolls back to its top; the element being moved
+    // must stay where the user can see it and click it again.
+    w.elementList->EnsureVisible(target);
     updateButtons();
     w.testStability();
     // CurrentMatrix is still the moved element, so the table goes back into
     // it and is rebuilt for it.
     refreshTable();
+}
+
+void ElementEditor::renameElement()
+{
+    const int selected = w.elementList->GetSelection();
+    if (selected == wxNOT_FOUND || !w.Path || selected >= w.Path->getElements())
+        return;
+    MatrixGenerator* element = w.Path->getElement(static_cast<unsigned int>(selected));
+    const std::string was = element->getName();
+    wxTextEntryDialog ask(&w, "New name:", "Rename Element", wxString::FromUTF8(was.c_str()));
+    if (ask.ShowModal() != wxID_OK)
+        return;
+    wxString typed = ask.GetValue();
+    typed.Trim(true).Trim(false);
+    const std::string name(typed.utf8_str());
+    if (name == was)
+        return;
+    // The document's rule, so that the window refuses what a script is
+    // refused; the element is renamed in place, which keeps the map.
+    Setup design = w.document->snapshot();
+    std::string why;
+    if (!DesignCommand(DesignCommand::RenameElement{static_cast<std::size_t>(selected), name})
+             .applyTo(design, &why)) {
+        wxMessageBox(wxString::FromUTF8(sentence(why).c_str()), "Rename Element",
+                     wxOK | wxICON_INFORMATION, &w);
+        return;
+    }
+    element->rename(name);
+    w.stabilityView->elementRenamed(was, name);
+    refreshList();
+    w.elementList->SetSelection(selected);
+    w.elementList->EnsureVisible(selected);
+    updateButtons();
+    w.populateStabilityChoice();
+    w.testStability();
 }
 
 void ElementEditor::fillTable()

@@ -26,6 +26,9 @@ public:
     void removeElement();
     void elementSelected();
     void moveElement(int step);  // -1 up, +1 down
+    // Asks for a new name of the selected element and gives it, unless the
+    // path refuses it (empty, or another element's); the refusal is shown.
+    void renameElement();
     void valueChanged(int row, int column);
 
     void refreshList();
@@ -63,6 +66,10 @@ private:
     // unit goes to the Value of that row, or of the next or previous row
     // when it came along the row (Tab, Shift+Tab).
     void onSelectCell(wxGridEvent& event);
+    // F2 in the list renames, as a double click and the list's context
+    // menu do.
+    void onListKey(wxKeyEvent& event);
+    void onListContextMenu(wxContextMenuEvent& event);
     void onGridMotion(wxMouseEvent& event);
 };
 

@@ -79,6 +79,9 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
     EVT_MENU(MainWindow::viewAxesWithTicksId, MainWindow::axesWithTicks)
     EVT_MENU(MainWindow::undoId, MainWindow::undo)
     EVT_MENU(MainWindow::redoId, MainWindow::redo)
+    EVT_MENU(MainWindow::renameElementId, MainWindow::renameElement)
+    EVT_LISTBOX_DCLICK(3, MainWindow::renameElement)
+    EVT_MENU(MainWindow::editDescriptionId, MainWindow::editDescription)
 wxEND_EVENT_TABLE()
 
 MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
@@ -119,6 +122,9 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     editMenu->Append(undoId, "Undo\tCtrl+Z");
     editMenu->Append(redoId, "Redo\tCtrl+Y")
         ->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_SHIFT, 'Z'));
+    editMenu->AppendSeparator();
+    editMenu->Append(renameElementId, "Rename Element ...");
+    editMenu->Append(editDescriptionId, "Description ...");
     editMenu->AppendSeparator();
     editMenu->Append(copyPlotId, "Copy Plot");
     editMenu->Append(copyDiagramId, "Copy Stability Diagram");
@@ -245,6 +251,16 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     stabilityDiagramPanel->Bind(wxEVT_LEAVE_WINDOW, &MainWindow::stabilityDiagramLeft, this);
     elementEditor->connect();
     editHistory->connect();
+    // The element list and the table take Ctrl+N for their own cursor
+    // keys before the menu sees it; New must come from anywhere.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == 'N' && event.GetModifiers() == wxMOD_CONTROL) {
+            wxCommandEvent fresh(wxEVT_MENU, newSetupId);
+            GetEventHandler()->ProcessEvent(fresh);
+            return;
+        }
+        event.Skip();
+    });
     recentFiles.UseMenu(recentMenu);
     if (wxConfigBase* config = wxConfigBase::Get())
         recentFiles.Load(*config);
@@ -295,6 +311,12 @@ void MainWindow::set_properties()
     elementDataTable->SetColLabelValue(0, "Name");
     elementDataTable->SetColLabelValue(1, "Value");
     elementDataTable->SetColLabelValue(2, "Unit");
+    // On a low screen the sizers squeezed the table to one row and the list
+    // to two: five list rows and four table rows stay in view.
+    const int listRow = elementList->GetCharHeight() + FromDIP(5);
+    elementList->SetMinSize(wxSize(-1, 5 * listRow + FromDIP(4)));
+    elementDataTable->SetMinSize(wxSize(
+        -1, elementDataTable->GetColLabelSize() + 4 * elementDataTable->GetDefaultRowSize() + FromDIP(4)));
     ConfigurationChoice->SetSelection(0);
     panel_2->SetMinSize(wxSize(150, 170));
     label_17->SetMinSize(wxSize(90, 20));
@@ -441,6 +463,17 @@ void MainWindow::fitToScreen()
     const screenfit::Size size = screenfit::fit({wanted.x, wanted.y}, work);
     if (size.width != wanted.x || size.height != wanted.y)
         SetSize(wxSize(size.width, size.height));
+    // The list's column gives the button row a sixth of its height, so the
+    // row's minimum made the list's minimum six times as tall and squeezed
+    // the property table to one row on a low screen. There the buttons keep
+    // their own height and the list the rest.
+    if (size.height < wanted.y) {
+        wxSizer* listColumn = elementList->GetContainingSizer();
+        if (wxSizerItem* buttons = listColumn ? listColumn->GetItem(AddButton->GetContainingSizer())
+                                              : nullptr)
+            buttons->SetProportion(0);
+        Layout();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -532,6 +565,20 @@ void MainWindow::elementSelected(wxCommandEvent& /*event*/)
     elementEditor->elementSelected();
 }
 
+void MainWindow::renameElement(wxCommandEvent& /*event*/)
+{
+    const EditHistory::Step step(*editHistory, "Rename Element");
+    elementEditor->renameElement();
+    keepRecoveryCopy();
+}
+
+void MainWindow::editDescription(wxCommandEvent& /*event*/)
+{
+    const EditHistory::Step step(*editHistory, "Edit Description");
+    if (document->editDescription())
+        keepRecoveryCopy();
+}
+
 void MainWindow::elementUp(wxCommandEvent& /*event*/)
 {
     const EditHistory::Step step(*editHistory, "Move Element Up");
@@ -579,6 +626,7 @@ void MainWindow::checkInitBeam(wxCommandEvent& event)
 void MainWindow::stabilityAxisSelected(wxCommandEvent& /*event*/)
 {
     const EditHistory::Step step(*editHistory, "Change Diagram Axes");
+    stabilityView->clearAxisNote();
     populateStabilityChoice();
     dirtyStabilityDiagram();
     document->noteChange();

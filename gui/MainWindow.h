@@ -296,6 +296,12 @@ public:
     static constexpr int redoId = 601;
     virtual void undo(wxCommandEvent& event);
     virtual void redo(wxCommandEvent& event);
+
+    // Names and the description of the design, each change one undo step.
+    static constexpr int renameElementId = 602;
+    static constexpr int editDescriptionId = 603;
+    virtual void renameElement(wxCommandEvent& event);
+    virtual void editDescription(wxCommandEvent& event);
 };
 
 #endif // QUON_GUI_MAINWINDOW_H

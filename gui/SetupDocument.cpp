@@ -68,6 +68,10 @@ bool SetupDocument::apply(const Setup& setup, wxString* message)
         wxString::FromAscii(numbertext::formatShortest(setup.wavelength).c_str()));
     w.cavityView->showTypedInitialBeam(setup.initialBeam);
     w.elementEditor->refreshList();
+    // Another design starts at its first element, whatever the last one
+    // was scrolled to.
+    if (w.elementList->GetCount() > 0)
+        w.elementList->SetFirstItem(0);
     w.elementEditor->fillTable();
     w.stabilityView->chooseAxes(setup.diagram);
     w.testStability();
@@ -180,6 +184,21 @@ void SetupDocument::noteChange()
     w.SetTitle(title());
 }
 
+bool SetupDocument::editDescription()
+{
+    wxTextEntryDialog ask(&w, "What the design is:", "Description",
+                          wxString::FromUTF8(description.c_str()),
+                          wxOK | wxCANCEL | wxCENTRE | wxTE_MULTILINE);
+    if (ask.ShowModal() != wxID_OK)
+        return false;
+    const std::string now(ask.GetValue().utf8_str());
+    if (now == description)
+        return false;
+    description = now;
+    noteChange();
+    return true;
+}
+
 wxString SetupDocument::displayName() const
 {
     return file.empty() ? wxString("Untitled") : wxFileName(file).GetFullName();
@@ -187,7 +206,9 @@ wxString SetupDocument::displayName() const
 
 wxString SetupDocument::title() const
 {
+    // The title at start stays the program's own; once an untitled design
+    // holds changes, the title says so, as closing will ask about them.
     if (file.empty())
-        return programTitle;
+        return changed ? "*" + displayName() + " - " + programTitle : wxString(programTitle);
     return (changed ? "*" : "") + displayName() + " - " + programTitle;
 }

@@ -52,6 +52,10 @@ public:
     bool modified() const;
     // Called after every change: the title follows the state.
     void noteChange();
+    // Asks for the design's description, several lines of free text;
+    // true when it changed.
+    bool editDescription();
+    const std::string& designDescription() const { return description; }
 
     const wxString& fileName() const { return file; }
     wxString title() const;

@@ -23,14 +23,28 @@ void StabilityView::populateChoices()
         return;
     w.populatingStability = true;
 
-    auto selected = [](wxChoice* choice, const std::vector<Axis>& axes) {
+    // A chosen axis follows its element by name, not by position: the path
+    // may have changed since the lists were filled (an element inserted,
+    // moved or removed), so the position chosen then is looked up in the
+    // names of that time. Names are unique in a path, and a rename carries
+    // the choice along (elementRenamed).
+    auto selected = [this](wxChoice* choice, const std::vector<Named>& named,
+                           const char* axis) {
         const int i = choice->GetSelection();
-        if (i == wxNOT_FOUND || i < 0 || static_cast<std::size_t>(i) >= axes.size())
+        if (i == wxNOT_FOUND || i < 0 || static_cast<std::size_t>(i) >= named.size())
             return Axis(-1, -1);
-        return axes[static_cast<std::size_t>(i)];
+        const Named& was = named[static_cast<std::size_t>(i)];
+        for (int k = 0; w.Path && k < w.Path->getElements(); ++k) {
+            const MatrixGenerator* e = w.Path->getElement(static_cast<unsigned int>(k));
+            if (e && e->getName() == was.element)
+                return Axis(k, was.parameter);
+        }
+        axisNote = std::string("The ") + axis + " axis was cleared: its element \""
+                   + was.element + "\" was removed.";
+        return Axis(-1, -1);
     };
-    const Axis prevX = selected(w.StabilityXChoice, w.stabilityAxesX);
-    const Axis prevY = selected(w.StabilityYChoice, w.stabilityAxesY);
+    const Axis prevX = selected(w.StabilityXChoice, namedX, "x");
+    const Axis prevY = selected(w.StabilityYChoice, namedY, "y");
 
     w.StabilityXChoice->Clear();
     w.StabilityYChoice->Clear();
@@ -66,6 +80,37 @@ void StabilityView::populateChoices()
     };
     fill(w.StabilityXChoice, w.stabilityAxesX, prevX, prevY, foundY);
     fill(w.StabilityYChoice, w.stabilityAxesY, prevY, prevX, foundX);
+    auto names = [this](const std::vector<Axis>& axes) {
+        std::vector<Named> named;
+        for (const Axis& a : axes)
+            named.push_back({w.Path->getElement(static_cast<unsigned int>(a.elementId))->getName(),
+                             a.parameterId});
+        return named;
+    };
+    namedX = names(w.stabilityAxesX);
+    namedY = names(w.stabilityAxesY);
+    // The map's axes follow their elements the same way, so that a click
+    // still sets the parameters it was made for; an element gone leaves
+    // the axis naming nothing, and clicks are refused.
+    auto position = [this](const Named& n) {
+        for (int k = 0; w.Path && !n.element.empty() && k < w.Path->getElements(); ++k)
+            if (w.Path->getElement(static_cast<unsigned int>(k))->getName() == n.element)
+                return Axis(k, n.parameter);
+        return Axis(-1, -1);
+    };
+    if (!mapX.element.empty()) {
+        w.stabilityXChoice = position(mapX);
+        w.stabilityYChoice = position(mapY);
+        // A rename changes the texts the map was made for, not its parameters.
+        if (w.stabilityXChoice.elementId >= 0)
+            xName = axisText(w.stabilityXChoice);
+        if (w.stabilityYChoice.elementId >= 0)
+            yName = axisText(w.stabilityYChoice);
+    }
+    for (wxChoice* choice : {w.StabilityXChoice, w.StabilityYChoice})
+        choice->SetToolTip(choice->GetSelection() == wxNOT_FOUND && !axisNote.empty()
+                               ? wxString::FromUTF8(axisNote.c_str())
+                               : wxString());
 
     w.populatingStability = false;
     showRangeUnits();
@@ -389,6 +434,8 @@ void StabilityView::calculate()
     }
     w.stabilityXChoice = ax;
     w.stabilityYChoice = ay;
+    mapX = {w.Path->getElement(static_cast<unsigned int>(ax.elementId))->getName(), ax.parameterId};
+    mapY = {w.Path->getElement(static_cast<unsigned int>(ay.elementId))->getName(), ay.parameterId};
     xName = xText;
     yName = yText;
     reDraw();
@@ -491,6 +538,8 @@ bool StabilityView::updateReadout()
                                 {std::string(yName.utf8_str()), y, unit(w.stabilityYChoice, yName)},
                                 stable, digits);
     }
+    if (line.empty())
+        line = axisNote;
     if (line == readout)
         return false;
     readout = std::move(line);
@@ -562,6 +611,7 @@ std::optional<Setup::Diagram> StabilityView::chosenAxes() const
 
 void StabilityView::chooseAxes(const std::optional<Setup::Diagram>& axes)
 {
+    clearAxisNote();
     w.StabilityXChoice->SetSelection(wxNOT_FOUND);
     w.StabilityYChoice->SetSelection(wxNOT_FOUND);
     populateChoices();
@@ -592,4 +642,26 @@ void StabilityView::chooseAxes(const std::optional<Setup::Diagram>& axes)
         return;
     w.StabilityYChoice->SetSelection(y);
     populateChoices();
+}
+
+void StabilityView::elementRenamed(const std::string& from, const std::string& to)
+{
+    for (std::vector<Named>* named : {&namedX, &namedY})
+        for (Named& n : *named)
+            if (n.element == from)
+                n.element = to;
+    for (Named* n : {&mapX, &mapY})
+        if (n->element == from)
+            n->element = to;
+}
+
+void StabilityView::clearAxisNote()
+{
+    if (axisNote.empty())
+        return;
+    axisNote.clear();
+    for (wxChoice* choice : {w.StabilityXChoice, w.StabilityYChoice})
+        choice->UnsetToolTip();
+    if (updateReadout())
+        w.stabilityDiagramPanel->Refresh(false);
 }

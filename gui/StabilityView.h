@@ -66,6 +66,15 @@ public:
     // The diagram as the panel shows it at `size`, drawn on any context.
     void draw(wxDC& dc, const wxSize& size, Marks marks);
 
+    // An element was renamed: a chosen axis of it stays chosen.
+    void elementRenamed(const std::string& from, const std::string& to);
+    // Why an axis was last cleared by the path ("The x axis was cleared:
+    // its element \"Gap 2\" was removed."), shown at the emptied choice and
+    // under the frame until the user chooses axes or opens a design; empty
+    // when none was.
+    const std::string& axisNoteText() const { return axisNote; }
+    void clearAxisNote();
+
     // "element -> parameter" for an axis of the path; empty when the path
     // has no such element or the element no such parameter.
     wxString axisText(const Axis& axis) const;
@@ -99,6 +108,18 @@ private:
     wxSize layoutSize;
     std::optional<wxPoint> mouse;
     std::string readout;
+    // The element name and parameter of each entry of the axis lists, as
+    // they were when the lists were filled.
+    struct Named {
+        std::string element;
+        int parameter = -1;
+    };
+    std::vector<Named> namedX;
+    std::vector<Named> namedY;
+    // The elements and parameters the current map sweeps.
+    Named mapX;
+    Named mapY;
+    std::string axisNote;
 
     // The grid fractions at (x, y) of the panel's picture: none outside the
     // frame, when no map is shown or the picture is of another size.

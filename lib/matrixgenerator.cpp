@@ -41,6 +41,11 @@ void MatrixGenerator::setName(std::string name)
         Name = std::move(name);
 }
 
+void MatrixGenerator::rename(std::string name)
+{
+    Name = std::move(name);
+}
+
 double MatrixGenerator::getDistance() const
 {
     return distance;

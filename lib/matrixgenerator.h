@@ -73,6 +73,10 @@ public:
     // Stores the name only while the element has none: the first name given
     // stays for the element's lifetime.
     void setName(std::string name);
+    // Gives a named element another name. Other parts refer to elements by
+    // name, so only the owner of the path renames, after checking that the
+    // name is free (DesignCommand::RenameElement's rule).
+    void rename(std::string name);
     double getDistance() const;   // mm
     void setDistance(double d);   // mm
     bool isScalable() const;

@@ -139,11 +139,13 @@ TEST_F(BeamPlot, AFreshWindowShowsTheNotStableBlockLineByLine)
 
 TEST_F(BeamPlot, EachMessageBlockAppearsWhenNoBeamCanBeDrawn)
 {
-    // An empty linear cavity has the unit matrix: stable and degenerate.
+    // An empty linear cavity has the unit matrix, stable and degenerate to
+    // the analysis; the window keeps the hints it starts with, which are
+    // written for a path without elements.
     choose(0);
     EXPECT_TRUE(Access::stablePath(*window));
     EXPECT_TRUE(Access::degeneratePath(*window));
-    EXPECT_EQ(drawnTexts(), degenerateBlock);
+    EXPECT_EQ(drawnTexts(), unstableBlock);
 
     // Flat mirror 500 mm before a 400 mm concave mirror: g2 < 0, and the
     // round trip's (A + D) / 2 = 2 g1 g2 - 1 = 2 (1 - 500 / 400) - 1.
@@ -151,7 +153,7 @@ TEST_F(BeamPlot, EachMessageBlockAppearsWhenNoBeamCanBeDrawn)
     choose(0);
     EXPECT_FALSE(Access::stablePath(*window));
     Lines unstable = unstableBlock;
-    unstable.push_back("Unstable in x and y: (A + D) / 2 = -1.500000 and -1.500000.");
+    unstable.insert(unstable.begin(), "Unstable in x and y: (A + D) / 2 = -1.500000 and -1.500000.");
     EXPECT_EQ(drawnTexts(), unstable);
     const GaussMatrix m = path().systemMatrix(Q::x);
     EXPECT_EQ(field(window->textSystemMatrixAX), numbertext::formatFixed(m.A))
@@ -160,6 +162,23 @@ TEST_F(BeamPlot, EachMessageBlockAppearsWhenNoBeamCanBeDrawn)
     for (wxTextCtrl* beam : {window->InnitialWXText, window->InnitialRXText,
                              window->InnitialWYText, window->InnitialRYText})
         EXPECT_EQ(field(beam), "") << "no eigen beam: no old one looking like a result";
+
+    // A radius of 0, which a file can hold though the cells refuse it,
+    // leaves no finite round trip: neither stable nor unstable.
+    *path().getElement(2)->getParameter("ROC") = 0.0;
+    choose(0);
+    const Lines texts = drawnTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(),
+              "The system matrix is not finite (inf or nan): the cavity has no eigen beam.");
+
+    // Mirrors touching, one of them all but flat: the unit matrix within
+    // the analysis's tolerance.
+    *path().getElement(1)->getParameter("d") = 0.0;
+    *path().getElement(2)->getParameter("ROC") = 1e9;
+    choose(0);
+    EXPECT_TRUE(Access::degeneratePath(*window));
+    EXPECT_EQ(drawnTexts(), degenerateBlock);
 
     *path().getElement(1)->getParameter("d") = 100.0;
     choose(0);

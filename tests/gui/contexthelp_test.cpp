@@ -8,6 +8,7 @@
 #include "gui/ContextHelp.h"
 
 #include <gtest/gtest.h>
+#include <wx/display.h>
 #include <wx/timer.h>
 #include <wx/tipwin.h>
 
@@ -75,7 +76,10 @@ TEST_F(ContextHelpTest, EveryControlHasHelpAndTheSameTextAsItsTooltip)
         const wxString help = control->GetHelpText();
         SCOPED_TRACE(nameOf(control));
         EXPECT_FALSE(help.empty()) << "no help text";
-        if (!results.count(control)) {
+        // The plots' tooltip covered their hover readout: they have none.
+        if (control == window->beamPlotPanel || control == window->stabilityDiagramPanel) {
+            EXPECT_EQ(text(control->GetToolTipText()), "");
+        } else if (!results.count(control)) {
             EXPECT_EQ(text(control->GetToolTipText()), text(help));
         }
     }
@@ -104,6 +108,36 @@ TEST_F(ContextHelpTest, AHelpRequestShowsTheControlsOwnText)
         control->GetEventHandler()->ProcessEvent(event);
         EXPECT_EQ(text(ContextHelp::lastShown()), text(control->GetHelpText())) << nameOf(control);
         closeTips();
+    }
+}
+
+// Help asked for with the pointer at the screen's bottom edge used to run
+// off it: the tip stays inside the display wherever the pointer is.
+TEST_F(ContextHelpTest, TipsStayOnTheScreen)
+{
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    const wxPoint corners[] = {{screen.x + 5, screen.GetBottom() - 2},
+                               {screen.GetRight() - 2, screen.GetBottom() - 2},
+                               {screen.GetRight() - 2, screen.y + 5}};
+    for (const wxPoint& at : corners) {
+        for (wxWindow* control : {static_cast<wxWindow*>(window->StabilityXRange),
+                                  static_cast<wxWindow*>(window->beamPlotPanel)}) {
+            SCOPED_TRACE(nameOf(control) + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
+            window->WarpPointer(window->ScreenToClient(at).x, window->ScreenToClient(at).y);
+            guitest::waitFor([&] { return wxGetMousePosition() == at; }, 1000);
+            wxHelpEvent event(wxEVT_HELP, control->GetId(), wxDefaultPosition,
+                              wxHelpEvent::Origin_Keyboard);
+            event.SetEventObject(control);
+            control->GetEventHandler()->ProcessEvent(event);
+            guitest::processPending();
+            wxWindow* tip = ContextHelp::tipOnShow();
+            ASSERT_NE(tip, nullptr);
+            const wxRect r = tip->GetScreenRect();
+            EXPECT_TRUE(screen.Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+            tip->Close();
+            EXPECT_TRUE(guitest::waitFor([] { return ContextHelp::tipOnShow() == nullptr; }));
+            guitest::processPending();
+        }
     }
 }
 

@@ -10,7 +10,9 @@
 #include "lib/matrixgenerator.h"
 
 #include <gtest/gtest.h>
+#include <wx/uiaction.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,10 @@ public:
     RecordingAddElement() : AddElement(nullptr, wxID_ANY, wxEmptyString) {}
     void EndModal(int code) override { results.push_back(code); }
     using AddElement::CancelButton;
+    using AddElement::ElementChoice;
+    using AddElement::NameText;
     using AddElement::OkayButton;
+    using AddElement::ValueTexts;
     std::vector<int> results;
 };
 
@@ -122,6 +127,155 @@ TEST(AddElementDialog, OkEndsWithOneAndEveryOtherWayOutWithZero)
         EXPECT_EQ(dialog->results, std::vector<int>{c.result});
         guitest::destroyAndWait(dialog);
     }
+}
+
+// The dialog a user met was 198 x 75 px with its buttons cut off, and a
+// new lens of f = 0 turned the whole system matrix into "-nan". Each kind
+// now shows its parameters with the proposed values and the name the path
+// would give it, and the dialog is as large as that needs.
+TEST(AddElementDialog, ShowsTheKindsValuesAndNameAndFitsThemWithItsButtons)
+{
+    struct Case {
+        MatrixGenerator::type kind;
+        const char* name;
+        std::vector<std::vector<std::string>> rows;  // the values shown, in order
+    };
+    const Case cases[] = {
+        {MatrixGenerator::propagation, "Propagation1", {{"50"}}},
+        {MatrixGenerator::lens, "Lens1", {{"100"}}},
+        {MatrixGenerator::curvedEndMirror, "Curved End Mirror1", {{"100"}}},
+        {MatrixGenerator::flatEndMirror, "Flat End Mirror1", {}},
+        {MatrixGenerator::curvedInterface, "Curved Interface1",
+         {{"1"}, {"1.5"}, {"100"}, {"0"}, {"0"}}},
+    };
+    RecordingAddElement* dialog = new RecordingAddElement();
+    dialog->Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog->ElementChoice->SetSelection(c.kind);
+        guitest::sendCommand(dialog->ElementChoice, wxEVT_LISTBOX, c.kind);
+        guitest::processPending();
+        EXPECT_EQ(text(dialog->NameText->GetValue()), c.name);
+        ASSERT_EQ(dialog->ValueTexts.size(), c.rows.size());
+        for (std::size_t i = 0; i < c.rows.size(); ++i)
+            EXPECT_EQ(text(dialog->ValueTexts[i]->GetValue()), c.rows[i][0]);
+        const wxRect inside(wxPoint(0, 0), dialog->GetClientSize());
+        for (wxWindow* control : std::vector<wxWindow*>{dialog->OkayButton, dialog->CancelButton,
+                                                        dialog->NameText}) {
+            EXPECT_TRUE(inside.Contains(control->GetRect())) << text(control->GetLabel());
+            EXPECT_GE(control->GetSize().y, control->GetBestSize().y);
+        }
+        for (wxTextCtrl* value : dialog->ValueTexts)
+            EXPECT_TRUE(inside.Contains(value->GetRect()));
+    }
+    EXPECT_TRUE(dialog->HasFlag(wxRESIZE_BORDER));
+    guitest::destroyAndWait(dialog);
+}
+
+// "Ok" with something the element cannot take keeps the dialog open and
+// says why; a double click on a kind adds it as "Ok" does.
+TEST(AddElementDialog, RefusesWhatTheElementCannotTakeAndADoubleClickAdds)
+{
+    struct Case {
+        const char* what;
+        MatrixGenerator::type kind;
+        const char* name;
+        const char* value;  // into the first value field
+        const char* reason;  // a part of the text shown; empty: accepted
+    };
+    const Case cases[] = {
+        {"zero radius", MatrixGenerator::curvedEndMirror, "M", "0", "ROC must not be 0"},
+        {"decimal comma", MatrixGenerator::propagation, "Gap", "1,5", "is not a number"},
+        {"not finite", MatrixGenerator::lens, "L", "inf", "must be a finite number"},
+        {"empty name", MatrixGenerator::lens, "  ", "100", "needs a name"},
+        {"taken name", MatrixGenerator::lens, "Lens1", "100", "is taken"},
+        {"good", MatrixGenerator::lens, "Focus", "75.5", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingAddElement* dialog = new RecordingAddElement();
+        dialog->setTakenNames(
+            [](const std::string& name) {
+                return name == "Lens1" ? std::string("The name \"Lens1\" is taken") : std::string();
+            },
+            [](const std::string& kind) { return kind + "1"; });
+        dialog->Show();
+        dialog->ElementChoice->SetSelection(c.kind);
+        guitest::sendCommand(dialog->ElementChoice, wxEVT_LISTBOX, c.kind);
+        dialog->NameText->SetValue(c.name);
+        ASSERT_FALSE(dialog->ValueTexts.empty());
+        dialog->ValueTexts[0]->SetValue(c.value);
+        guitest::sendCommand(dialog->OkayButton, wxEVT_BUTTON);
+        if (*c.reason) {
+            EXPECT_TRUE(dialog->results.empty());
+            bool shown = false;
+            for (wxWindow* child : dialog->GetChildren())
+                if (auto* label = dynamic_cast<wxStaticText*>(child))
+                    shown |= text(label->GetLabel()).find(c.reason) != std::string::npos;
+            EXPECT_TRUE(shown) << "no text says \"" << c.reason << "\"";
+        } else {
+            EXPECT_EQ(dialog->results, std::vector<int>{1});
+            EXPECT_EQ(dialog->getName(), "Focus");
+            EXPECT_EQ(dialog->getValues(), std::vector<double>{75.5});
+        }
+        guitest::destroyAndWait(dialog);
+    }
+
+    RecordingAddElement* dialog = new RecordingAddElement();
+    dialog->Show();
+    guitest::sendCommand(dialog->ElementChoice, wxEVT_LISTBOX_DCLICK, 0);
+    EXPECT_EQ(dialog->results, std::vector<int>{1});
+    guitest::destroyAndWait(dialog);
+}
+
+// Enter used to reopen the kind list instead of adding.
+TEST(AddElementDialog, EnterAddsFromTheKindListAndFromTheNameField)
+{
+    for (bool inName : {false, true}) {
+        SCOPED_TRACE(inName ? "name field" : "kind list");
+        RecordingAddElement* dialog = new RecordingAddElement();
+        dialog->Show();
+        dialog->Raise();
+        wxWindow* target = inName ? static_cast<wxWindow*>(dialog->NameText)
+                                  : static_cast<wxWindow*>(dialog->ElementChoice);
+        wxUIActionSimulator user;
+        const wxRect box = target->GetScreenRect();
+        user.MouseMove(box.x + 10, box.y + 8);
+        user.MouseClick();
+        ASSERT_TRUE(guitest::waitFor([&] { return target->HasFocus(); }));
+        user.Char(WXK_RETURN);
+        EXPECT_TRUE(guitest::waitFor([&] { return !dialog->results.empty(); }));
+        EXPECT_EQ(dialog->results, std::vector<int>{1});
+        guitest::destroyAndWait(dialog);
+    }
+}
+
+// From a new design to a stable half-symmetric cavity with its eigen beam:
+// New, then per mirror and gap "Add Element" and a double click on the kind,
+// seven actions with no value typed (eighteen before the dialog proposed
+// values). L = 50 mm against R = 100 mm gives w0^2 = (lambda / pi)
+// sqrt(L (R - L)) on the flat mirror (Kogelnik and Li 1966): 0.126157 mm
+// at 1 um.
+TEST_F(MainWindowFixture, AHalfSymmetricCavityTakesSevenActionsFromNew)
+{
+    CountingMainWindow& w = *window;
+    addElement(w, MatrixGenerator::lens, listtest::atEnd);
+    wxCommandEvent fresh(wxEVT_MENU, MainWindow::newSetupId);
+    wxTEST_DIALOG(w.GetEventHandler()->ProcessEvent(fresh),
+                  wxExpectModal<wxMessageDialog>(wxID_NO).Optional());
+    ASSERT_EQ(w.elementList->GetCount(), 0u);
+    for (MatrixGenerator::type kind : {MatrixGenerator::flatEndMirror, MatrixGenerator::propagation,
+                                       MatrixGenerator::curvedEndMirror})
+        addElement(w, kind, listtest::atEnd);
+    EXPECT_EQ(listEntries(w), (Entries{"Flat End Mirror1(Flat End Mirror)",
+                                       "Propagation1(Propagation)",
+                                       "Curved End Mirror1(Curved End Mirror)"}));
+    double shown = 0.0;
+    ASSERT_TRUE(w.InnitialWXText->GetValue().ToCDouble(&shown))
+        << text(w.InnitialWXText->GetValue());
+    const double pi = 3.14159265358979323846;
+    EXPECT_NEAR(shown, std::sqrt(0.001 / pi * std::sqrt(50.0 * 50.0)), 5e-7);
+    EXPECT_EQ(text(w.textSystemMatrixAX->GetValue()).find("nan"), std::string::npos);
 }
 
 // Where "Add Element" puts the new element, starting from a path built by
@@ -319,7 +473,7 @@ TEST_F(MainWindowFixture, UpAndDownMoveTheSelectedElementAndKeepItSelectedAndSho
     EXPECT_EQ(pathEntries(w), (Entries{lens, mirror, space}));
     EXPECT_EQ(w.elementList->GetSelection(), 0);
     EXPECT_EQ(MainWindowTestAccess::CurrentMatrix(w), MainWindowTestAccess::Path(w)->getElement(0u));
-    EXPECT_EQ(listtest::tableRows(w), (std::vector<Entries>{{"f", "0.000000", "mm"}}));
+    EXPECT_EQ(listtest::tableRows(w), (std::vector<Entries>{{"f", "100.000000", "mm"}}));
 
     guitest::sendCommand(w.UpButton, wxEVT_BUTTON);  // already first
     EXPECT_EQ(pathEntries(w), (Entries{lens, mirror, space}));
@@ -330,7 +484,7 @@ TEST_F(MainWindowFixture, UpAndDownMoveTheSelectedElementAndKeepItSelectedAndSho
     EXPECT_EQ(listEntries(w), (Entries{mirror, space, lens}));
     EXPECT_EQ(pathEntries(w), (Entries{mirror, space, lens}));
     EXPECT_EQ(w.elementList->GetSelection(), 2);
-    EXPECT_EQ(listtest::tableRows(w), (std::vector<Entries>{{"f", "0.000000", "mm"}}));
+    EXPECT_EQ(listtest::tableRows(w), (std::vector<Entries>{{"f", "100.000000", "mm"}}));
 
     guitest::sendCommand(w.DownButton, wxEVT_BUTTON);  // already last
     EXPECT_EQ(pathEntries(w), (Entries{mirror, space, lens}));

@@ -134,9 +134,11 @@ TEST_F(HonestWindow, TheUnstablePlaneIsNamedAndOnlyAStablePlaneShowsABeam)
             line = std::string("Unstable in ") + (c.xStable ? "y" : "x") + ": (A + D) / 2 = "
                    + numbertext::formatFixed(c.xStable ? a.y.halfTrace : a.x.halfTrace) + ".";
         const std::vector<std::string> texts = drawnTexts();
-        ASSERT_FALSE(texts.empty());
-        EXPECT_EQ(texts.front(), "The present cavity is not stable.");
-        EXPECT_EQ(texts.back(), line);
+        ASSERT_GE(texts.size(), 2u);
+        // The diagnosis first: at the window's first size the lines after
+        // the hints were cut off.
+        EXPECT_EQ(texts[0], line);
+        EXPECT_EQ(texts[1], "The present cavity is not stable.");
         expectBeamFields(a.x, window->InnitialWXText, window->InnitialRXText, "x fields");
         expectBeamFields(a.y, window->InnitialWYText, window->InnitialRYText, "y fields");
     }

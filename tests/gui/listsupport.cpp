@@ -14,9 +14,10 @@ AddElementChoices addElementChoices(wxDialog& dialog)
 {
     AddElementChoices choices;
     for (wxWindow* child : dialog.GetChildren()) {
-        if (wxChoice* choice = dynamic_cast<wxChoice*>(child)) {
-            (choices.kind ? choices.position : choices.kind) = choice;
-        }
+        if (wxListBox* list = dynamic_cast<wxListBox*>(child))
+            choices.kind = list;
+        else if (wxChoice* choice = dynamic_cast<wxChoice*>(child))
+            choices.position = choice;
     }
     return choices;
 }
@@ -25,10 +26,11 @@ int wxExpectModal<AddElement>::OnInvoked(AddElement* dialog) const
 {
     const AddElementChoices choices = addElementChoices(*dialog);
     if (!choices.kind || !choices.position) {
-        ADD_FAILURE() << "the Add Element dialog lacks its two choices";
+        ADD_FAILURE() << "the Add Element dialog lacks its kind list or place choice";
         return 0;
     }
     choices.kind->SetSelection(kind);
+    guitest::sendCommand(choices.kind, wxEVT_LISTBOX, kind);
     choices.position->SetSelection(position);
     return result;
 }

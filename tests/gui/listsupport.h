@@ -8,19 +8,21 @@
 #include "tests/gui/countingmainwindow.h"
 
 #include <wx/testing.h>
+#include <wx/textdlg.h>
 
 #include <string>
 #include <vector>
 
-// The two choices of an Add Element dialog, in creation order.
+// The kind list and the place choice of an Add Element dialog.
 struct AddElementChoices {
-    wxChoice* kind = nullptr;
+    wxListBox* kind = nullptr;
     wxChoice* position = nullptr;
 };
 AddElementChoices addElementChoices(wxDialog& dialog);
 
-// Answers the Add Element dialog as a user would: picks the kind and the
-// place and ends it with `result` (1 for "Ok", 0 for "Cancel").
+// Answers the Add Element dialog as a user would: picks the kind (with its
+// selection event, so that the dialog shows that kind's name and values)
+// and the place, and ends it with `result` (1 for "Ok", 0 for "Cancel").
 template <>
 class wxExpectModal<AddElement> : public wxExpectModalBase<AddElement> {
 public:
@@ -35,6 +37,28 @@ protected:
 private:
     int kind;
     int position;
+    int result;
+};
+
+// Answers a text entry (a new name, a description) with `value` and ends
+// it with `result`.
+template <>
+class wxExpectModal<wxTextEntryDialog> : public wxExpectModalBase<wxTextEntryDialog> {
+public:
+    explicit wxExpectModal(const wxString& value, int result = wxID_OK)
+        : value(value), result(result)
+    {
+    }
+
+protected:
+    int OnInvoked(wxTextEntryDialog* dialog) const override
+    {
+        dialog->SetValue(value);
+        return result;
+    }
+
+private:
+    wxString value;
     int result;
 };
 

@@ -96,7 +96,8 @@ TEST_F(Recovery, AnAddedElementIsInTheCopyAndTheNextStartRestoresIt)
     wxTEST_DIALOG(window->start(wxString()),
                   wxExpectModal<wxMessageDialog>(wxID_YES).Describe("Restore?"));
     EXPECT_TRUE(Access::snapshot(*window) == crashed);
-    EXPECT_EQ(window->GetTitle(), programTitle);
+    // Restored changes are unsaved changes, and the title marks them.
+    EXPECT_EQ(window->GetTitle(), "*Untitled - " + programTitle);
     // The restored design is the new window's copy now; the old one is gone.
     EXPECT_TRUE(RecoveryCopy::left().empty());
     ASSERT_TRUE(copy().exists());

@@ -60,7 +60,8 @@ TEST_F(SetupFiles, SavingAndOpeningGiveBackTheDesignAndTheTitleFollows)
 {
     design();
     const ::Setup before = Access::snapshot(*window);
-    EXPECT_EQ(window->GetTitle(), programTitle) << "no file yet";
+    // No file yet, but changes closing would ask about.
+    EXPECT_EQ(window->GetTitle(), "*Untitled - " + programTitle);
 
     const wxString saved = file("folded.quon");
     wxTEST_DIALOG(ASSERT_TRUE(guitest::chooseMenuItem(window, MainWindow::saveSetupAsId)),

@@ -433,29 +433,71 @@ TEST_F(StabilityDiagram, ClickAfterTheChosenElementWasRemovedChangesNothing)
     EXPECT_EQ(window->calls("windowClicked"), 1);
 }
 
-// Inserting an element in front shifts every position: the map's axes now
-// name other elements (or none).
-TEST_F(StabilityDiagram, AxesThatNoLongerNameTheirParameterAreRefused)
+// Inserting an element in front shifts every position. The axes follow
+// their elements, so the map still names the parameters it was made for:
+// a click sets them and leaves the new element alone.
+TEST_F(StabilityDiagram, AxesFollowTheirElementsThroughAnInsertInFront)
 {
     generateCavityMap();
     MatrixGenerator* lens = MatrixGenerator::generate(MatrixGenerator::lens);
     lens->setName("L0");
-    const double f = *lens->getParameter(0);
+    *lens->getParameter(0) = 50.0;
     path().insertMatrix(lens, 0);
+    MainWindowTestAccess::populateStabilityChoice(*window);
+    ASSERT_NE(map(), nullptr);
+    EXPECT_EQ(window->StabilityXChoice->GetStringSelection(), "d1 -> d");
+    EXPECT_EQ(window->StabilityYChoice->GetStringSelection(), "M2 -> ROC");
 
-    // Before anything is redrawn the lists still describe the old path:
-    // generating rebuilds them and makes no map from a shifted entry. The
-    // rebuild keeps selections by position, so y now names d1 -> d.
-    Stability* before = map();
-    pressGenerate();
-    EXPECT_EQ(map(), before);
-    EXPECT_THAT(items(window->StabilityXChoice), ElementsAre("L0 -> f", "M2 -> ROC"));
-    EXPECT_EQ(window->StabilityYChoice->GetStringSelection(), "d1 -> d");
-
+    // Top-left of the frame: the low end of d, the high end of ROC.
     click(frameCorner().x, frameCorner().y);
-    EXPECT_EQ(*lens->getParameter(0), f);
-    EXPECT_EQ(*path().getElement(2)->getParameter(0), 100);
-    EXPECT_EQ(*path().getElement(3)->getParameter(0), 200);
+    EXPECT_EQ(*lens->getParameter(0), 50.0);
+    EXPECT_NEAR(*path().getElement(2)->getParameter(0), 95.0, 0.2);
+    EXPECT_NEAR(*path().getElement(3)->getParameter(0), 205.0, 0.2);
+}
+
+// A user saw "Gap 2 -> d" turn into "Crystal -> Index" after adding a lens
+// in front of it, and into "Lens1 -> f" after moving that lens. A chosen
+// axis now follows its element through inserts, moves and renames; when
+// the element goes, the axis is cleared and says why.
+TEST_F(StabilityDiagram, ChosenAxesFollowTheirElementsAndAreClearedWithANoteWhenItGoes)
+{
+    buildCavity();
+    add(MatrixGenerator::lens, "L1", {{"f", 50}});
+    refresh();
+    ASSERT_TRUE(pickX("d1 -> d"));
+    ASSERT_TRUE(pickY("L1 -> f"));
+    CountingMainWindow& w = *window;
+    auto axes = [&] {
+        return std::make_pair(listtest::text(w.StabilityXChoice->GetStringSelection()),
+                              listtest::text(w.StabilityYChoice->GetStringSelection()));
+    };
+
+    listtest::addElement(w, MatrixGenerator::lens, listtest::atBeginning);  // Lens1 in front
+    EXPECT_EQ(axes(), std::make_pair(std::string("d1 -> d"), std::string("L1 -> f")));
+
+    selectElement(4);  // L1, now last: up past M2
+    guitest::sendCommand(w.UpButton, wxEVT_BUTTON);
+    ASSERT_EQ(path().getElement(3)->getName(), "L1");
+    EXPECT_EQ(axes(), std::make_pair(std::string("d1 -> d"), std::string("L1 -> f")));
+
+    selectElement(2);  // d1
+    wxTEST_DIALOG(guitest::sendCommand(w.elementList, wxEVT_LISTBOX_DCLICK, 2),
+                  wxExpectModal<wxTextEntryDialog>("Gap"));
+    EXPECT_EQ(axes(), std::make_pair(std::string("Gap -> d"), std::string("L1 -> f")));
+    EXPECT_EQ(MainWindowTestAccess::stabilityView(w).axisNoteText(), "");
+
+    selectElement(3);  // L1
+    guitest::sendCommand(w.RemoveButton, wxEVT_BUTTON);
+    EXPECT_EQ(axes(), std::make_pair(std::string("Gap -> d"), std::string()));
+    const std::string note = "The y axis was cleared: its element \"L1\" was removed.";
+    EXPECT_EQ(MainWindowTestAccess::stabilityView(w).axisNoteText(), note);
+    EXPECT_EQ(listtest::text(w.StabilityYChoice->GetToolTipText()), note);
+
+    // Undone, the element and its axis come back, and the note goes.
+    wxCommandEvent undo(wxEVT_MENU, MainWindow::undoId);
+    w.GetEventHandler()->ProcessEvent(undo);
+    EXPECT_EQ(axes(), std::make_pair(std::string("Gap -> d"), std::string("L1 -> f")));
+    EXPECT_EQ(MainWindowTestAccess::stabilityView(w).axisNoteText(), "");
 }
 
 TEST_F(StabilityDiagram, ListsFollowAddedAndMovedElements)

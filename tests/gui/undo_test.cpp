@@ -110,6 +110,15 @@ protected:
 
     void press(wxButton* button) { guitest::sendCommand(button, wxEVT_BUTTON); }
 
+    // A key pressed while `control` has the focus, as its handlers see it.
+    static void pressKey(wxWindow* control, int key)
+    {
+        wxKeyEvent down(wxEVT_KEY_DOWN);
+        down.m_keyCode = key;
+        down.SetEventObject(control);
+        control->GetEventHandler()->ProcessEvent(down);
+    }
+
     TempFolder folder{"quon-undo"};
     wxString startFile;
 };
@@ -155,6 +164,29 @@ TEST_F(Undo, EveryActionIsOneStepThatUndoAndRedoWalkExactly)
              {"Edit Wavelength", nullptr, [&] { type(window->WavelengthText, "0.6330"); }},
              // The typed beam goes aside for the cavity and must come back.
              {"Change Configuration", nullptr, [&] { chooseConfiguration(0); }},
+         }},
+        {"names and the description",
+         {
+             // F2 in the list, a double click and the context menu all
+             // reach the same rename; a chosen axis keeps its element.
+             {"Change Diagram Axes", nullptr, [&] { ASSERT_TRUE(pickX("Fold -> f")); }},
+             {"Rename Element", [&] { listtest::select(*window, 2); },
+              [&] {
+                  wxTEST_DIALOG(pressKey(window->elementList, WXK_F2),
+                                wxExpectModal<wxTextEntryDialog>("Folding mirror"));
+                  EXPECT_EQ(listtest::text(window->StabilityXChoice->GetStringSelection()),
+                            "Folding mirror -> f");
+              }},
+             {"Rename Element", [&] { listtest::select(*window, 0); },
+              [&] {
+                  wxTEST_DIALOG(guitest::sendCommand(window->elementList, wxEVT_LISTBOX_DCLICK, 0),
+                                wxExpectModal<wxTextEntryDialog>("  Output coupler "));
+              }},
+             {"Edit Description", nullptr,
+              [&] {
+                  wxTEST_DIALOG(guitest::chooseMenuItem(window, MainWindow::editDescriptionId),
+                                wxExpectModal<wxTextEntryDialog>("Folded cavity\nfor 1064 nm"));
+              }},
          }},
         {"stability diagram",
          {
@@ -210,6 +242,31 @@ TEST_F(Undo, EveryActionIsOneStepThatUndoAndRedoWalkExactly)
         EXPECT_FALSE(enabled(MainWindow::redoId));
         EXPECT_EQ(fileText(), finalText);
     }
+}
+
+// A name another element holds, or none, is refused with the reason; names
+// and the description go into the file and come back from it.
+TEST_F(Undo, RenamesAreCheckedAndNamesAndDescriptionAreSaved)
+{
+    listtest::select(*window, 2);
+    for (const char* refused : {"d1", "   "}) {
+        SCOPED_TRACE(refused);
+        wxTEST_DIALOG(pressKey(window->elementList, WXK_F2),
+                      wxExpectModal<wxTextEntryDialog>(refused),
+                      wxExpectModal<wxMessageDialog>(wxID_OK).Describe("the refusal"));
+        EXPECT_EQ(path().getElement(2)->getName(), "Fold");
+        EXPECT_FALSE(enabled(MainWindow::undoId));
+    }
+    wxTEST_DIALOG(pressKey(window->elementList, WXK_F2),
+                  wxExpectModal<wxTextEntryDialog>("Fold mirror"));
+    wxTEST_DIALOG(guitest::chooseMenuItem(window, MainWindow::editDescriptionId),
+                  wxExpectModal<wxTextEntryDialog>(wxString::FromUTF8("Two lines,\nUTF-8: \xc2\xb5m")));
+    const wxString saved = folder.file("renamed.quon");
+    ASSERT_TRUE(Access::document(*window).save(saved, nullptr));
+    const SetupFile::ReadResult back = SetupFile::read(std::string(saved.fn_str()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back.setup->elements[2].name, "Fold mirror");
+    EXPECT_EQ(back.setup->description, "Two lines,\nUTF-8: \xc2\xb5m");
 }
 
 TEST_F(Undo, ADiagramClickIsUndoneWithBothParametersAndTheTable)
@@ -326,6 +383,27 @@ TEST_F(Undo, TheMenuNamesTheStepsAndFollowsTheHistory)
     EXPECT_FALSE(enabled(MainWindow::undoId));
     EXPECT_FALSE(enabled(MainWindow::redoId));
     EXPECT_EQ(label(MainWindow::undoId), "Undo");
+}
+
+// A user found Ctrl+N dead while the element list had the focus: the list
+// took the key for itself. New must come from anywhere in the window.
+TEST_F(Undo, CtrlNStartsANewDesignFromTheListAndTheTable)
+{
+    for (bool fromList : {true, false}) {
+        SCOPED_TRACE(fromList ? "list" : "table");
+        ASSERT_TRUE(window->openFile(startFile));
+        ASSERT_EQ(window->elementList->GetCount(), 5u);
+        listtest::select(*window, 2);
+        wxWindow* target = fromList ? static_cast<wxWindow*>(window->elementList)
+                                    : window->elementDataTable->GetGridWindow();
+        wxUIActionSimulator user;
+        const wxRect box = target->GetScreenRect();
+        user.MouseMove(box.x + 10, box.y + 10);
+        user.MouseClick();
+        ASSERT_TRUE(guitest::waitFor([&] { return target->HasFocus() || (!fromList && window->elementDataTable->HasFocus()); }));
+        user.Char('N', wxMOD_CONTROL);
+        EXPECT_TRUE(guitest::waitFor([&] { return window->elementList->GetCount() == 0u; }));
+    }
 }
 
 TEST_F(Undo, TheShortcutsReachUndoAndRedo)
