@@ -345,7 +345,16 @@ void MainWindow::do_layout()
     wxBoxSizer* sizer_2 = new wxBoxSizer(wxVERTICAL);
     wxBoxSizer* sizer_17 = new wxBoxSizer(wxHORIZONTAL);
     wxBoxSizer* sizer_9 = new wxBoxSizer(wxVERTICAL);
-    wxGridSizer* grid_sizer_2 = new wxGridSizer(3, 4, 0, 0);
+    // Columns of their own widths: the range labels name their unit
+    // ("y Range (rad):"), and equal columns as wide as the widest label
+    // pushed the range arrows past the window's edge.
+    wxFlexGridSizer* grid_sizer_2 = new wxFlexGridSizer(3, 4, 0, 0);
+    grid_sizer_2->AddGrowableCol(1);
+    grid_sizer_2->AddGrowableCol(3);
+    // Nor may the longest axis name decide the widths: the lists change
+    // with every edit of the path.
+    StabilityXChoice->SetMinSize(wxSize(FromDIP(80), -1));
+    StabilityYChoice->SetMinSize(wxSize(FromDIP(80), -1));
     wxBoxSizer* sizer_8 = new wxBoxSizer(wxHORIZONTAL);
     wxBoxSizer* sizer_10 = new wxBoxSizer(wxVERTICAL);
     wxBoxSizer* sizer_11 = new wxBoxSizer(wxHORIZONTAL);

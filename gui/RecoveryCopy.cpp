@@ -55,7 +55,14 @@ wxString RecoveryCopy::folder()
     wxString dir;
     if (wxGetEnv("QUON_DATA_DIR", &dir) && !dir.empty())
         return dir;
-    return wxStandardPaths::Get().GetUserDataDir();
+    // Not the toolkit's user data folder: on Unix that is ~/.quon, the very
+    // path of the settings file, so a folder there made every later write
+    // of the settings fail ("Failed to update user configuration file").
+    // Copies kept for a crash are state, which the XDG rules put here.
+    wxString state;
+    if (!wxGetEnv("XDG_STATE_HOME", &state) || !wxIsAbsolutePath(state))
+        state = wxGetHomeDir() + "/.local/state";
+    return state + "/quon";
 }
 
 RecoveryCopy::RecoveryCopy()

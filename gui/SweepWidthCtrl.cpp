@@ -34,6 +34,9 @@ SweepWidthCtrl::SweepWidthCtrl(wxWindow* parent, double initial)
     // The arrows only say which way: their own value never reaches an end.
     arrows->SetRange(-1000000, 1000000);
     arrows->SetValue(0);
+    // A width is a few digits; the entry's own default width pushed the
+    // arrows past the window's edge once the labels named their unit.
+    field->SetMinSize(wxSize(FromDIP(60), -1));
     wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(field, 1, wxALIGN_CENTER_VERTICAL);
     row->Add(arrows, 0, wxEXPAND);
