@@ -181,7 +181,7 @@ wxString ContextHelp::lastShown()
     return provider()->shown;
 }
 
-wxWindow* ContextHelp::tipOnShow()
+wxTipWindow* ContextHelp::tipOnShow()
 {
     return provider()->tip;
 }

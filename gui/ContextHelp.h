@@ -10,6 +10,7 @@
 
 class MainWindow;
 class wxWindow;
+class wxTipWindow;
 
 class ContextHelp {
 public:
@@ -24,7 +25,7 @@ public:
     // before the first.
     static wxString lastShown();
     // The help tip on show now; null when none is.
-    static wxWindow* tipOnShow();
+    static wxTipWindow* tipOnShow();
 };
 
 #endif  // QUON_GUI_CONTEXTHELP_H

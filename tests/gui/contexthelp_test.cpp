@@ -111,36 +111,6 @@ TEST_F(ContextHelpTest, AHelpRequestShowsTheControlsOwnText)
     }
 }
 
-// Help asked for with the pointer at the screen's bottom edge used to run
-// off it: the tip stays inside the display wherever the pointer is.
-TEST_F(ContextHelpTest, TipsStayOnTheScreen)
-{
-    const wxRect screen = wxDisplay(0u).GetClientArea();
-    const wxPoint corners[] = {{screen.x + 5, screen.GetBottom() - 2},
-                               {screen.GetRight() - 2, screen.GetBottom() - 2},
-                               {screen.GetRight() - 2, screen.y + 5}};
-    for (const wxPoint& at : corners) {
-        for (wxWindow* control : {static_cast<wxWindow*>(window->StabilityXRange),
-                                  static_cast<wxWindow*>(window->beamPlotPanel)}) {
-            SCOPED_TRACE(nameOf(control) + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
-            window->WarpPointer(window->ScreenToClient(at).x, window->ScreenToClient(at).y);
-            guitest::waitFor([&] { return wxGetMousePosition() == at; }, 1000);
-            wxHelpEvent event(wxEVT_HELP, control->GetId(), wxDefaultPosition,
-                              wxHelpEvent::Origin_Keyboard);
-            event.SetEventObject(control);
-            control->GetEventHandler()->ProcessEvent(event);
-            guitest::processPending();
-            wxWindow* tip = ContextHelp::tipOnShow();
-            ASSERT_NE(tip, nullptr);
-            const wxRect r = tip->GetScreenRect();
-            EXPECT_TRUE(screen.Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
-            tip->Close();
-            EXPECT_TRUE(guitest::waitFor([] { return ContextHelp::tipOnShow() == nullptr; }));
-            guitest::processPending();
-        }
-    }
-}
-
 TEST_F(ContextHelpTest, WhatIsThisShowsTheHelpOfTheControlClickedNext)
 {
     const std::vector<wxWindow*> clicked = {window->StabilityXRange, window->generateStabilityButton,
@@ -168,4 +138,37 @@ TEST_F(ContextHelpTest, WhatIsThisShowsTheHelpOfTheControlClickedNext)
         EXPECT_EQ(text(ContextHelp::lastShown()), text(control->GetHelpText()));
         closeTips();
     }
+}
+
+// Help asked for with the pointer at the screen's bottom edge used to run
+// off it: the tip stays inside the display wherever the pointer is.
+TEST_F(ContextHelpTest, TipsStayOnTheScreen)
+{
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    const wxPoint corners[] = {{screen.x + 5, screen.GetBottom() - 2},
+                               {screen.GetRight() - 2, screen.GetBottom() - 2},
+                               {screen.GetRight() - 2, screen.y + 5}};
+    for (const wxPoint& at : corners) {
+        for (wxWindow* control : {static_cast<wxWindow*>(window->StabilityXRange),
+                                  static_cast<wxWindow*>(window->beamPlotPanel)}) {
+            SCOPED_TRACE(nameOf(control) + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
+            window->WarpPointer(window->ScreenToClient(at).x, window->ScreenToClient(at).y);
+            guitest::waitFor([&] { return wxGetMousePosition() == at; }, 1000);
+            wxHelpEvent event(wxEVT_HELP, control->GetId(), wxDefaultPosition,
+                              wxHelpEvent::Origin_Keyboard);
+            event.SetEventObject(control);
+            control->GetEventHandler()->ProcessEvent(event);
+            guitest::processPending();
+            wxTipWindow* tip = ContextHelp::tipOnShow();
+            ASSERT_NE(tip, nullptr);
+            const wxRect r = tip->GetScreenRect();
+            EXPECT_TRUE(screen.Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+            tip->Close();
+            EXPECT_TRUE(guitest::waitFor([] { return ContextHelp::tipOnShow() == nullptr; }));
+            guitest::processPending();
+        }
+    }
+    const wxSize size = window->GetClientSize();
+    window->WarpPointer(size.x / 2, size.y / 2);
+    guitest::processPending();
 }

@@ -82,12 +82,13 @@ TEST_F(MainWindowFixture, TheTableShowsNameValueAndUnitOfEveryParameterOfTheSele
         Rows rows;
     };
     const Case cases[] = {
-        {MatrixGenerator::lens, {{"f", "0.000000", "mm"}}},
+        // New elements hold the values Add Element proposes.
+        {MatrixGenerator::lens, {{"f", "100.000000", "mm"}}},
         {MatrixGenerator::flatEndMirror, {}},
         {MatrixGenerator::curvedInterface,
          {{"nIn", "1.000000", ""},
-          {"nOut", "1.000000", ""},
-          {"R", "10.000000", "mm"},
+          {"nOut", "1.500000", ""},
+          {"R", "100.000000", "mm"},
           {"ThetaX", "0.000000", "rad"},
           {"ThetaY", "0.000000", "rad"}}},
     };
@@ -179,8 +180,8 @@ TEST_F(MainWindowFixture, EditsOfNameAndUnitReachNoElement)
 {
     CountingMainWindow& w = *window;
     addElement(w, MatrixGenerator::lens, listtest::atEnd);
-    select(w, 0);
     *element(w, 0)->getParameter(0) = 1e-7;
+    select(w, 0);  // the table shows it as 0.000000
     w.elementDataTable->SetCellValue(0, 0, "g");
     w.elementDataTable->SetCellValue(0, 2, "m");
     wxGridEvent changed(w.elementDataTable->GetId(), wxEVT_GRID_CELL_CHANGED, w.elementDataTable, 0, 0);
@@ -322,10 +323,13 @@ TEST_F(MainWindowFixture, SwitchingConfigurationKeepsTheTypedInitialBeamForTheOp
     for (wxTextCtrl* field : beamFields) {
         field->ChangeValue("0.3x");  // no number: no computed beam will look like it
     }
-    // Lenses of focal length 0 make no stable cavity, so nothing writes an
-    // eigen beam into the fields.
+    // Lenses of focal length 0 (as a file may hold them; the cells refuse
+    // them) make no stable cavity, so nothing writes an eigen beam into the
+    // fields.
     addElement(w, MatrixGenerator::lens, listtest::atEnd);
     addElement(w, MatrixGenerator::lens, listtest::atEnd);
+    *element(w, 0)->getParameter(0) = 0.0;
+    *element(w, 1)->getParameter(0) = 0.0;
     w.ConfigurationChoice->SetSelection(0);
     guitest::sendCommand(w.ConfigurationChoice, wxEVT_RADIOBOX, 0);
     ASSERT_FALSE(MainWindowTestAccess::stablePath(w));

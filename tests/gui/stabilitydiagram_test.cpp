@@ -448,11 +448,11 @@ TEST_F(StabilityDiagram, AxesFollowTheirElementsThroughAnInsertInFront)
     EXPECT_EQ(window->StabilityXChoice->GetStringSelection(), "d1 -> d");
     EXPECT_EQ(window->StabilityYChoice->GetStringSelection(), "M2 -> ROC");
 
-    // Top-left of the frame: the low end of d, the high end of ROC.
+    // Top-left of the frame: the low ends of d and of ROC (low y on top).
     click(frameCorner().x, frameCorner().y);
     EXPECT_EQ(*lens->getParameter(0), 50.0);
     EXPECT_NEAR(*path().getElement(2)->getParameter(0), 95.0, 0.2);
-    EXPECT_NEAR(*path().getElement(3)->getParameter(0), 205.0, 0.2);
+    EXPECT_NEAR(*path().getElement(3)->getParameter(0), 195.0, 0.2);
 }
 
 // A user saw "Gap 2 -> d" turn into "Crystal -> Index" after adding a lens
