@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -41,6 +42,64 @@ struct Job {
     const unsigned char* gate;
 };
 
+// The marks of one step of variants, one byte each, as one integer whose
+// bytes lie in memory in variant order: a step's marks are formed, gated
+// and stored as a whole. Stored byte by byte, then read back as a whole,
+// they cost a failed store-to-load forwarding each step, a tenth of the
+// map's time.
+template <std::size_t Step>
+struct MarkWord;
+template <>
+struct MarkWord<4> {
+    using type = std::uint32_t;
+};
+template <>
+struct MarkWord<8> {
+    using type = std::uint64_t;
+};
+
+constexpr bool littleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+// Byte i of the result (in memory order) is 1 where lane i of the two
+// chains' comparison results (all bits of a lane set, or none) is set.
+template <typename M>
+inline __attribute__((always_inline)) typename MarkWord<2 * sizeof(M) / sizeof(double)>::type
+packMarks(M s0, M s1)
+{
+    constexpr std::size_t W = sizeof(M) / sizeof(double);
+    using Word = typename MarkWord<2 * W>::type;
+    Word word = 0;
+    for (std::size_t i = 0; i < W; ++i) {
+        const std::size_t b0 = littleEndian ? i : 2 * W - 1 - i;
+        const std::size_t b1 = littleEndian ? i + W : W - 1 - i;
+        word |= static_cast<Word>(s0[i] & 1) << (8 * b0);
+        word |= static_cast<Word>(s1[i] & 1) << (8 * b1);
+    }
+    return word;
+}
+
+// The bytes p[0 .. n-1] as a word (the rest zero): a copy of a fixed size
+// for a full step, since one of variable size is a slow string move.
+template <typename Word>
+inline __attribute__((always_inline)) Word loadWord(const unsigned char* p, std::size_t n)
+{
+    Word word = 0;
+    if (n == sizeof(Word))
+        std::memcpy(&word, p, sizeof(Word));
+    else
+        std::memcpy(&word, p, std::min(n, sizeof(Word)));
+    return word;
+}
+
+template <typename Word>
+inline __attribute__((always_inline)) void storeWord(Word word, unsigned char* p, std::size_t n)
+{
+    if (n == sizeof(Word))
+        std::memcpy(p, &word, sizeof(Word));
+    else
+        std::memcpy(p, &word, std::min(n, sizeof(Word)));
+}
+
 // The vector code for lanes of type V, two chains of lanes side by side.
 // Inlined into one function per instruction set, so that each copy is
 // compiled for its own set; vectors never cross a call (their passing
@@ -51,18 +110,14 @@ inline __attribute__((always_inline)) void formBlocks(const Job& job)
     constexpr std::size_t W = sizeof(V) / sizeof(double);
     constexpr std::size_t step = 2 * W;
     static_assert(step <= maxStep, "the tables are padded for maxStep variants");
+    using Word = typename MarkWord<step>::type;
     const std::size_t end = job.first + job.count;
     for (std::size_t v = job.first; v < end; v += step) {
         const std::size_t n = std::min(step, end - v);
         const std::size_t at = v - job.first;
-        if (job.gate) {
-            unsigned char open = 0;
-            for (std::size_t i = 0; i < n; ++i)
-                open |= job.gate[at + i];
-            if (!open) {
-                std::memset(job.marks + at, 0, n);
-                continue;
-            }
+        if (job.gate && loadWord<Word>(job.gate + at, n) == 0) {
+            std::memset(job.marks + at, 0, n);
+            continue;
         }
         V a0, b0, c0, d0;
         std::memcpy(&a0, job.lead, sizeof(V));
@@ -107,22 +162,10 @@ inline __attribute__((always_inline)) void formBlocks(const Job& job)
             // GaussMatrix::isStable, lane by lane: 0 <= (A + D + 2) / 4 <= 1.
             const V x0 = (a0 + d0 + 2.0) / 4.0;
             const V x1 = (a1 + d1 + 2.0) / 4.0;
-            const auto s0 = (x0 >= 0.0) & (x0 <= 1.0);  // all bits of a lane, or none
-            const auto s1 = (x1 >= 0.0) & (x1 <= 1.0);
-            unsigned char mark[step];
-            for (std::size_t i = 0; i < W; ++i) {
-                mark[i] = static_cast<unsigned char>(s0[i] & 1);
-                mark[i + W] = static_cast<unsigned char>(s1[i] & 1);
-            }
+            Word mark = packMarks((x0 >= 0.0) & (x0 <= 1.0), (x1 >= 0.0) & (x1 <= 1.0));
             if (job.gate)
-                for (std::size_t i = 0; i < n; ++i)
-                    mark[i] &= job.gate[at + i];
-            // Copies of a fixed size: a variable one is a slow string move.
-            if (n == step)
-                std::memcpy(job.marks + at, mark, step);
-            else
-                for (std::size_t i = 0; i < n; ++i)
-                    job.marks[at + i] = mark[i];
+                mark &= loadWord<Word>(job.gate + at, n);
+            storeWord(mark, job.marks + at, n);
             continue;
         }
         double* out[4] = {job.A + at, job.B + at, job.C + at, job.D + at};
