@@ -9,8 +9,12 @@ all: build
 deps:
 	@scripts/install-deps
 
+# Line tables (-g1) suffice for profiles and backtraces; full debug
+# information made a quarter of the compile time. A Debug build has it.
+RELEASE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) $(RELEASE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
@@ -27,7 +31,7 @@ bench: build
 # The Debian package (CPack) in $(BUILD), its contents checked by
 # scripts/check-package. The Python module goes where Debian's python3 looks.
 package: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@cmake -S . -B $(BUILD) $(RELEASE_FLAGS) \
 	  -DQUON_PYTHON_INSTALL_DIR:PATH=lib/python3/dist-packages >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
 	@cd $(BUILD) && cpack -G DEB >/dev/null
