@@ -1,8 +1,8 @@
 // One edit in the main window, as the user makes it: a new value in the
 // property table of the 1 m reference cavity, from the grid's cell-change
 // event until the last redraw of the beam plot. The edit runs the whole
-// refresh chain, and writing the twelve result fields re-enters the plot
-// once per field, so the sampler and the plot run about a dozen times.
+// refresh chain once: one analysis, one sampling, one redraw of the plot
+// (the result fields are written without running the chain again).
 //
 // Needs a display (scripts/run-benchmarks starts a virtual one). Standard
 // output carries the redraw trace of the window; it is counted, not shown,
@@ -81,14 +81,13 @@ void BM_EditParameterOfOneMetreCavity(benchmark::State& state)
         runPending();  // the repaint the chain asked for, outside the timing
     }
 
-    // Real work: every edit reached the element, the chain redrew once per
-    // result field and once more, and each time the plot showed a beam
-    // sampled over the whole metre.
+    // Real work: every edit reached the element, the chain redrew the plot
+    // once, and the plot showed a beam sampled over the whole metre.
     Propagation& samples = *Access::BeamPropagation(*window);
     if (!allPlotted)
         state.SkipWithError("an edit did not reach the element or showed no plot");
-    else if (redraws != 13 * edits)
-        state.SkipWithError("the chain did not redraw once per result field and once more");
+    else if (redraws != edits)
+        state.SkipWithError("an edit did not redraw the plot exactly once");
     else if (samples.getSamples() < 9900)
         state.SkipWithError("the sampler did not sample the 1 m cavity");
     state.counters["median_ms"] = median(millis);

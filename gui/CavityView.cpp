@@ -168,21 +168,21 @@ void CavityView::showResults(const BeamAnalysis& analysis)
         const std::optional<BeamReading> rx = analysis.x.beam();
         const std::optional<BeamReading> ry = analysis.y.beam();
         const int digits = w.settings.resultDigits;
-        w.InnitialWXText->SetValue(rx ? fixedText(rx->w, digits) : wxString());
-        w.InnitialRXText->SetValue(rx ? fixedText(rx->R, digits) : wxString());
-        w.InnitialWYText->SetValue(ry ? fixedText(ry->w, digits) : wxString());
-        w.InnitialRYText->SetValue(ry ? fixedText(ry->R, digits) : wxString());
+        w.InnitialWXText->ChangeValue(rx ? fixedText(rx->w, digits) : wxString());
+        w.InnitialRXText->ChangeValue(rx ? fixedText(rx->R, digits) : wxString());
+        w.InnitialWYText->ChangeValue(ry ? fixedText(ry->w, digits) : wxString());
+        w.InnitialRYText->ChangeValue(ry ? fixedText(ry->R, digits) : wxString());
     }
     const GaussMatrix& mx = analysis.x.matrix;
-    w.textSystemMatrixAX->SetValue(fixedText(mx.A, w.settings.resultDigits));
-    w.textSystemMatrixBX->SetValue(fixedText(mx.B, w.settings.resultDigits));
-    w.textSystemMatrixCX->SetValue(fixedText(mx.C, w.settings.resultDigits));
-    w.textSystemMatrixDX->SetValue(fixedText(mx.D, w.settings.resultDigits));
+    w.textSystemMatrixAX->ChangeValue(fixedText(mx.A, w.settings.resultDigits));
+    w.textSystemMatrixBX->ChangeValue(fixedText(mx.B, w.settings.resultDigits));
+    w.textSystemMatrixCX->ChangeValue(fixedText(mx.C, w.settings.resultDigits));
+    w.textSystemMatrixDX->ChangeValue(fixedText(mx.D, w.settings.resultDigits));
     const GaussMatrix& my = analysis.y.matrix;
-    w.textSystemMatrixAY->SetValue(fixedText(my.A, w.settings.resultDigits));
-    w.textSystemMatrixBY->SetValue(fixedText(my.B, w.settings.resultDigits));
-    w.textSystemMatrixCY->SetValue(fixedText(my.C, w.settings.resultDigits));
-    w.textSystemMatrixDY->SetValue(fixedText(my.D, w.settings.resultDigits));
+    w.textSystemMatrixAY->ChangeValue(fixedText(my.A, w.settings.resultDigits));
+    w.textSystemMatrixBY->ChangeValue(fixedText(my.B, w.settings.resultDigits));
+    w.textSystemMatrixCY->ChangeValue(fixedText(my.C, w.settings.resultDigits));
+    w.textSystemMatrixDY->ChangeValue(fixedText(my.D, w.settings.resultDigits));
     refreshTooltips();
 }
 

@@ -495,9 +495,7 @@ void MainWindow::testStability()
     if (!Path)
         return;
     const BeamPlotView::SettledPath settled(*beamPlotView);
-    const BeamAnalysis analysis = BeamAnalysis::analyse(*Path, Q::getDefaultLambda());
-    stablePath = analysis.stable;
-    cavityView->showResults(analysis);
+    resultsDue = true;
     plotBeam();
 }
 
@@ -507,28 +505,38 @@ void MainWindow::plotBeam()
     reDrawStabilityDiagram();
     // 0 marks the wavelength invalid for the rest of the chain.
     Q::setDefaultLambda(cavityView->wavelength().value_or(0.0));
-    if (Path && BeamPropagation) {
+    if (Path) {
         Q qx;
         Q qy;
         const bool open = Path->getConfiguration() == BeamPath::open;
         double m2x = 1.0;
         double m2y = 1.0;
         const bool initialBeam = open && cavityView->initialBeam(qx, qy, &m2x, &m2y);
+        // One analysis per run: the matrices, the stability and a cavity's
+        // eigen beam do not depend on an open path's initial beam, so the
+        // results of a changed path come from the analysis that is drawn.
         const BeamAnalysis analysis =
             initialBeam ? BeamAnalysis::analyse(*Path, Q::getDefaultLambda(), qx, qy, m2x, m2y)
                         : BeamAnalysis::analyse(*Path, Q::getDefaultLambda());
+        if (resultsDue) {
+            stablePath = analysis.stable;
+            cavityView->showResults(analysis);
+        }
         degeneratePath = analysis.degenerate;
         cavityView->showBeam(analysis);
-        beamPlotView->sample(analysis, initialBeam);
-        if (beamTableWindow)
-            beamTableWindow->follow(analysis);
-        if (misalignmentWindow)
-            misalignmentWindow->follow(Setup::fromPath(*Path));
-        if (parameterPlotWindow)
-            parameterPlotWindow->follow(document->snapshot());
-        if (matchWindow)
-            matchWindow->fillElements();
+        if (BeamPropagation) {
+            beamPlotView->sample(analysis, initialBeam);
+            if (beamTableWindow)
+                beamTableWindow->follow(analysis);
+            if (misalignmentWindow)
+                misalignmentWindow->follow(Setup::fromPath(*Path));
+            if (parameterPlotWindow)
+                parameterPlotWindow->follow(document->snapshot());
+            if (matchWindow)
+                matchWindow->fillElements();
+        }
     }
+    resultsDue = false;
     rePlotBeam();
     document->noteChange();
     if (document->modified() && !recoveryTimer.IsRunning())
@@ -628,6 +636,12 @@ void MainWindow::checkWavelength(wxCommandEvent& event)
 
 void MainWindow::checkInitBeam(wxCommandEvent& event)
 {
+    // A value being typed into the property table is not the element's
+    // until the cell is committed (elementDataChanged): its keystrokes,
+    // which reach this window from the table's editor, change nothing.
+    for (wxWindow* w = wxDynamicCast(event.GetEventObject(), wxWindow); w; w = w->GetParent())
+        if (w == elementDataTable)
+            return;
     plotBeam();
     editHistory->typed(event.GetEventObject());
 }

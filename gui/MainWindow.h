@@ -145,6 +145,8 @@ private:
     bool writingElement = false;
     bool stablePath = false;
     bool degeneratePath = false;
+    // Set by testStability: the next plotBeam shows the path's results too.
+    bool resultsDue = false;
     bool populatingStability = false;
     bool stabilityDiagramOutdated = false;
     std::vector<stabilityAxis> stabilityAxesX;

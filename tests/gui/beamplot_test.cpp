@@ -372,15 +372,12 @@ TEST_F(BeamPlot, EveryRedrawWritesItsTraceLines)
     const std::string one = testing::internal::GetCapturedStdout();
     EXPECT_EQ(one, "-\n:\n");
 
+    // A changed path redraws once: writing its twelve result fields is no
+    // edit, and must not run the chain again for each of them.
     testing::internal::CaptureStdout();
     choose(0);
     const std::string chain = testing::internal::GetCapturedStdout();
-    // Four initial-beam fields and eight matrix fields each redraw once,
-    // then the chain's own redraw.
-    std::string expected;
-    for (int i = 0; i < 13; ++i)
-        expected += "-\n:\n";
-    EXPECT_EQ(chain, expected);
+    EXPECT_EQ(chain, "-\n:\n");
 }
 
 TEST_F(BeamPlot, ThePictureHasItsFrameBothCurvesAndAWhiteBackground)

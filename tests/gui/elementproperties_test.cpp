@@ -373,3 +373,38 @@ TEST_F(MainWindowFixture, EveryCharacterTypedIntoWavelengthOrInitialBeamRedrawsO
         EXPECT_EQ(listtest::traceRedraws(trace), 4) << trace;
     }
 }
+
+// The table's editor is a text field inside the window, so its keystrokes
+// reach the window's text handler too; they must not evaluate a path that
+// has not changed. The commit evaluates and redraws once.
+TEST_F(MainWindowFixture, KeystrokesInAValueCellRedrawNothingUntilTheCommit)
+{
+    CountingMainWindow& w = *window;
+    addElement(w, MatrixGenerator::lens, listtest::atEnd);
+    select(w, 0);
+    const double before = *element(w, 0)->getParameter(0);
+    wxGrid* grid = w.elementDataTable;
+    grid->SetGridCursor(0, 1);
+    grid->EnableCellEditControl(true);
+    ASSERT_TRUE(grid->IsCellEditControlShown());
+    wxGridCellEditor* editor = grid->GetCellEditor(0, 1);
+    wxTextCtrl* entry = dynamic_cast<wxTextCtrl*>(editor->GetControl());
+    editor->DecRef();
+    ASSERT_NE(entry, nullptr);
+    entry->SetFocus();
+    entry->ChangeValue("");
+    w.resetCalls();
+    testing::internal::CaptureStdout();
+    for (const char* typed : {"2", "5", "0"})
+        entry->WriteText(typed);
+    const std::string typing = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(listtest::traceRedraws(typing), 0) << typing;
+    EXPECT_EQ(*element(w, 0)->getParameter(0), before);
+
+    testing::internal::CaptureStdout();
+    grid->DisableCellEditControl();
+    const std::string commit = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(*element(w, 0)->getParameter(0), 250.0);
+    EXPECT_EQ(w.calls("elementDataChanged"), 1);
+    EXPECT_EQ(listtest::traceRedraws(commit), 1) << commit;
+}
