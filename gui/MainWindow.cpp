@@ -230,8 +230,6 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     recoveryTimer.SetOwner(this);
     Bind(wxEVT_TIMER, &MainWindow::recoveryDue, this, recoveryTimer.GetId());
 
-    // 0.001 mm is the 1 micrometre that WavelengthText shows.
-    Q::setDefaultLambda(0.001);
     Path = new BeamPath();
     BeamPropagation = new Propagation();
     BeamPropagation->setBeamPath(Path);
@@ -495,7 +493,8 @@ void MainWindow::testStability()
     if (!Path)
         return;
     const BeamPlotView::SettledPath settled(*beamPlotView);
-    const BeamAnalysis analysis = BeamAnalysis::analyse(*Path, Q::getDefaultLambda());
+    // 0 marks the wavelength invalid for the rest of the chain.
+    const BeamAnalysis analysis = BeamAnalysis::analyse(*Path, cavityView->wavelength().value_or(0.0));
     stablePath = analysis.stable;
     cavityView->showResults(analysis);
     plotBeam();
@@ -506,17 +505,17 @@ void MainWindow::plotBeam()
     stabilityDiagramOutdated = true;
     reDrawStabilityDiagram();
     // 0 marks the wavelength invalid for the rest of the chain.
-    Q::setDefaultLambda(cavityView->wavelength().value_or(0.0));
+    const double lambda = cavityView->wavelength().value_or(0.0);
     if (Path && BeamPropagation) {
-        Q qx;
-        Q qy;
+        Q qx(lambda);
+        Q qy(lambda);
         const bool open = Path->getConfiguration() == BeamPath::open;
         double m2x = 1.0;
         double m2y = 1.0;
         const bool initialBeam = open && cavityView->initialBeam(qx, qy, &m2x, &m2y);
         const BeamAnalysis analysis =
-            initialBeam ? BeamAnalysis::analyse(*Path, Q::getDefaultLambda(), qx, qy, m2x, m2y)
-                        : BeamAnalysis::analyse(*Path, Q::getDefaultLambda());
+            initialBeam ? BeamAnalysis::analyse(*Path, lambda, qx, qy, m2x, m2y)
+                        : BeamAnalysis::analyse(*Path, lambda);
         degeneratePath = analysis.degenerate;
         cavityView->showBeam(analysis);
         beamPlotView->sample(analysis, initialBeam);
