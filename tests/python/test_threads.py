@@ -93,16 +93,18 @@ def test_two_threads_at_different_wavelengths_get_the_closed_form_radii():
         w0 = math.sqrt(lam * zr / math.pi)
         start.wait()
         for _ in range(30):
+            waist = designs[i].report()["planes"]["x"]["beam"]["w_mm"]
+            if waist != pytest.approx(w0, rel=1e-12):
+                failures.append((wavelengths_um[i], "waist", waist))
             z = d / 2
-            got = {
-                "waist": designs[i].report()["planes"]["x"]["beam"]["w_mm"],
-                "at z": designs[i].beam_at(z)["y"]["w_mm"],
-                "sampled": designs[i].sample(step_mm=0.5)["wx_mm"][0],
-            }
-            want = {"waist": w0, "at z": w0 * math.sqrt(1 + (z / zr) ** 2), "sampled": w0}
-            for k in got:
-                if got[k] != pytest.approx(want[k], rel=1e-12):
-                    failures.append((wavelengths_um[i], k, got[k], want[k]))
+            w = designs[i].beam_at(z)["y"]["w_mm"]
+            if w != pytest.approx(w0 * math.sqrt(1 + (z / zr) ** 2), rel=1e-12):
+                failures.append((wavelengths_um[i], "at z", w))
+            s = designs[i].sample(step_mm=0.01)
+            want = w0 * np.sqrt(1 + (s["z_mm"] / zr) ** 2)
+            for key in ("wx_mm", "wy_mm"):
+                if not np.allclose(s[key], want, rtol=1e-11, atol=0):
+                    failures.append((wavelengths_um[i], key, np.max(np.abs(s[key] / want - 1))))
 
     threads = [threading.Thread(target=check, args=(i,)) for i in range(len(designs))]
     for t in threads:
