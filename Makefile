@@ -41,7 +41,7 @@ package: deps
 sanitize: deps
 	@JOBS=$(JOBS) scripts/run-sanitize build-sanitize
 
-# The threaded suites (grid, sweep, worker pool) under ThreadSanitizer.
+# The threaded suites (grid, sweep, tolerance, worker pool, wavelengths) under ThreadSanitizer.
 tsan: deps
 	@JOBS=$(JOBS) scripts/run-tsan build-tsan
 

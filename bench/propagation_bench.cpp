@@ -12,12 +12,11 @@ namespace {
 
 void BM_SampleOneMetreCavityBothPlanes(benchmark::State& state)
 {
-    Q::setDefaultLambda(0.001);
     std::unique_ptr<BeamPath> path = referencecavity::makeOneMetre();
     Propagation sampler;
     sampler.setBeamPath(path.get());
-    const Q qx = path->systemMatrix(Q::x).q0();
-    const Q qy = path->systemMatrix(Q::y).q0();
+    const Q qx = path->systemMatrix(Q::x).q0(0.001);
+    const Q qy = path->systemMatrix(Q::y).q0(0.001);
     for (auto _ : state) {
         sampler.run(qx, qy, Q::undefined);
         benchmark::DoNotOptimize(sampler.getSamplez(0));

@@ -112,7 +112,7 @@ public:
                 in.ConsumeIntegralInRange<int>(-1, 3)));
             break;
         case 9: writeParameter(); break;
-        case 10: Q::setDefaultLambda(anyDouble(in)); break;
+        case 10: lambda = anyDouble(in); break;
         case 11: sampler.setStepSize(anyDouble(in)); break;
         case 12: checkCopy(); break;
         case 13: dropOutside(); break;
@@ -123,6 +123,7 @@ public:
 
 private:
     FuzzedDataProvider& in;
+    double lambda = 0.001;  // mm, any value the input gives
     BeamPath path;
     Propagation sampler;
     std::vector<MatrixGenerator*> model;    // what each position must hold
@@ -378,13 +379,13 @@ private:
         if (sampled > Propagation::maxSamples)
             return;
         const Q::beamPlane_ plane = anyPlane(in);
-        Q qx, qy;
+        Q qx(lambda), qy(lambda);
         if (path.getConfiguration() == BeamPath::open) {
             qx.setRw(anyDouble(in), anyDouble(in));
             qy.setRw(anyDouble(in), anyDouble(in));
         } else {
-            qx = path.systemMatrix(Q::x).q0();
-            qy = path.systemMatrix(Q::y).q0();
+            qx = path.systemMatrix(Q::x).q0(lambda);
+            qy = path.systemMatrix(Q::y).q0(lambda);
         }
         const int before = sampler.getSamples();
         const double lastBefore = sampler.getSamplez(static_cast<unsigned int>(before - 1));
@@ -499,7 +500,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzedDataProvider in(data, size);
-    Q::setDefaultLambda(0.001);
     Session session(in);
     for (int k = 0; k < maxOperations && in.remaining_bytes() > 0; ++k)
         session.step();

@@ -46,7 +46,7 @@ void BeamPlotView::sample(const BeamAnalysis& analysis, bool initialBeamRead)
     analysed = analysis;
 
     Inputs inputs;
-    inputs.lambda = Q::getDefaultLambda();
+    inputs.lambda = analysis.wavelength;
     inputs.configuration = analysis.configuration;
     inputs.stable = w.stablePath;
     inputs.degenerate = w.degeneratePath;

@@ -147,8 +147,9 @@ bool CavityView::initialBeam(Q& qx, Q& qy, double* m2x, double* m2y) const
           && beamQuality(w.InnitialM2XText->GetValue(), mx)
           && beamQuality(w.InnitialM2YText->GetValue(), my)))
         return false;
-    qx = Q();
-    qy = Q();
+    const double lambda = wavelength().value_or(0.0);
+    qx = Q(lambda);
+    qy = Q(lambda);
     // The typed radius is the real beam's; q is its embedded Gaussian.
     qx.setRw(rx, mx == 1.0 ? wx : wx / std::sqrt(mx));
     qy.setRw(ry, my == 1.0 ? wy : wy / std::sqrt(my));

@@ -34,7 +34,8 @@ public:
     // The initial beam typed for an open path, read R before w, x before
     // y; none as soon as one field is not wholly a number, or an M^2 field
     // is neither empty (1) nor a number of at least 1. The beam parameters
-    // take the default wavelength in force and are the embedded Gaussians
+    // take the wavelength field's value (0 when it is invalid, as the
+    // evaluation chain takes it) and are the embedded Gaussians
     // of the typed real radii; m2x and m2y (when given) get the M^2 values.
     bool initialBeam(Q& qx, Q& qy, double* m2x = nullptr, double* m2y = nullptr) const;
 
@@ -42,7 +43,7 @@ public:
     // is stable in both planes (x fields first, each write re-enters the
     // chain), then the eight matrix coefficients.
     void showResults(const BeamAnalysis& analysis);
-    // Shows the beam of a cavity at the wavelength now in force, without
+    // Shows the beam of a cavity at the analysis's wavelength, without
     // re-entering the chain: a plane without an eigen beam (unstable, on the
     // edge of stability, or no valid wavelength) shows empty fields rather
     // than an old beam or a sentinel.

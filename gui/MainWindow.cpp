@@ -230,8 +230,6 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     recoveryTimer.SetOwner(this);
     Bind(wxEVT_TIMER, &MainWindow::recoveryDue, this, recoveryTimer.GetId());
 
-    // 0.001 mm is the 1 micrometre that WavelengthText shows.
-    Q::setDefaultLambda(0.001);
     Path = new BeamPath();
     BeamPropagation = new Propagation();
     BeamPropagation->setBeamPath(Path);
@@ -504,10 +502,10 @@ void MainWindow::plotBeam()
     stabilityDiagramOutdated = true;
     reDrawStabilityDiagram();
     // 0 marks the wavelength invalid for the rest of the chain.
-    Q::setDefaultLambda(cavityView->wavelength().value_or(0.0));
+    const double lambda = cavityView->wavelength().value_or(0.0);
     if (Path) {
-        Q qx;
-        Q qy;
+        Q qx(lambda);
+        Q qy(lambda);
         const bool open = Path->getConfiguration() == BeamPath::open;
         double m2x = 1.0;
         double m2y = 1.0;
@@ -516,8 +514,8 @@ void MainWindow::plotBeam()
         // eigen beam do not depend on an open path's initial beam, so the
         // results of a changed path come from the analysis that is drawn.
         const BeamAnalysis analysis =
-            initialBeam ? BeamAnalysis::analyse(*Path, Q::getDefaultLambda(), qx, qy, m2x, m2y)
-                        : BeamAnalysis::analyse(*Path, Q::getDefaultLambda());
+            initialBeam ? BeamAnalysis::analyse(*Path, lambda, qx, qy, m2x, m2y)
+                        : BeamAnalysis::analyse(*Path, lambda);
         if (resultsDue) {
             stablePath = analysis.stable;
             cavityView->showResults(analysis);

@@ -88,11 +88,9 @@ std::optional<BeamAnalysis> AnalysisReport::analyse(const Setup& setup, std::str
     // Typed in micrometres, held in millimetres: the factor the window uses,
     // so the wavelength has the same bits.
     const double lambda = setup.wavelength * 0.001;
-    Q::setDefaultLambda(lambda);
     if (setup.configuration == BeamPath::open && setup.initialBeam) {
-        // Q() takes the default wavelength just set, as the window's fields do.
-        Q qx;
-        Q qy;
+        Q qx(lambda);
+        Q qy(lambda);
         const Setup::Beam& bx = setup.initialBeam->x;
         const Setup::Beam& by = setup.initialBeam->y;
         // The typed radius is the real beam's; q is its embedded Gaussian.

@@ -24,8 +24,8 @@ public:
     // at that wavelength, as the window forms it from its fields; without an
     // initial beam an open path has no beam. None, with one line in
     // 'message', when the setup cannot become a path or its wavelength is not
-    // a positive finite number. Sets Q's process-wide default wavelength, as
-    // BeamAnalysis::analyse does: not for concurrent use.
+    // a positive finite number. Every beam parameter carries the design's
+    // wavelength: designs may be analysed on several threads at once.
     static std::optional<BeamAnalysis> analyse(const Setup& setup, std::string* message = nullptr);
 
     // The JSON report of `quon-cli report --json`: configuration, wavelength_um,

@@ -237,9 +237,6 @@ BeamAnalysis BeamAnalysis::analyse(const BeamPath& path, double wavelength,
                                    const std::optional<Q>& initialY,
                                    double m2x, double m2y)
 {
-    // Every w() and every eigen beam below takes the wavelength from here.
-    Q::setDefaultLambda(wavelength);
-
     BeamAnalysis a;
     a.configuration = path.getConfiguration();
     a.wavelength = wavelength;
@@ -257,10 +254,17 @@ BeamAnalysis BeamAnalysis::analyse(const BeamPath& path, double wavelength,
         r.halfTrace = (r.matrix.A + r.matrix.D) / 2.0;
         r.stable = r.matrix.isStable();
         if (open) {
-            r.q = *initial[p];
+            if (*initial[p]) {
+                // At the analysis's wavelength whatever the caller's Q
+                // carried: every radius below is then of one wavelength.
+                const Q& given = **initial[p];
+                Q q(wavelength, given.Real(), given.Imag());
+                q.setIndex(given.getIndex());
+                r.q = q;
+            }
             r.m2 = p == 0 ? m2x : m2y;
         } else if (r.stable) {
-            r.q = r.matrix.q0();
+            r.q = r.matrix.q0(wavelength);
             r.gouyDeg = gouyPhase(r.matrix);
         }
     }

@@ -122,9 +122,10 @@ public:
     // or the path has no beam; a plane whose beam is not given has none);
     // for a cavity they are ignored. m2x and m2y are the beam quality of an
     // open path's initial beam (q is then the embedded Gaussian's); a
-    // cavity's eigen modes have M^2 = 1 whatever is given. Sets the
-    // process-wide default wavelength of Q to 'wavelength', as every beam
-    // formula of the core reads it.
+    // cavity's eigen modes have M^2 = 1 whatever is given. Every beam
+    // parameter of the result carries 'wavelength' (an initial beam is
+    // taken at it, keeping its index); nothing process-wide is read or
+    // written, so analyses may run on several threads at once.
     static BeamAnalysis analyse(const BeamPath& path, double wavelength,
                                 const std::optional<Q>& initialX = std::nullopt,
                                 const std::optional<Q>& initialY = std::nullopt,

@@ -54,7 +54,7 @@ public:
     // the end). None, with one line in 'message', when the analysis refuses
     // the design (AnalysisReport::analyse), z is not within 0 to the length
     // of the pass, or z lies inside an element of length that cannot be
-    // split. Sets Q's process-wide wavelength, as the analysis does.
+    // split.
     static std::optional<Point> at(const Setup& setup, double z, std::string* message = nullptr);
 
     // Per element, in path order, the Gouy phase gathered up to its entrance

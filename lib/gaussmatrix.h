@@ -53,8 +53,12 @@ public:
         const double x = (A + D + 2.0) / 4.0;
         return x >= 0.0 && x <= 1.0;
     }
-    // Self-consistent beam parameter of the matrix as a round trip; no
-    // precondition is tested (unstable or B = 0 give non-finite parts).
+    // Self-consistent beam parameter of the matrix as a round trip, at the
+    // vacuum wavelength given (mm), index 1; no precondition is tested
+    // (unstable or B = 0 give non-finite parts).
+    Q q0(double wavelength) const;
+    // The same at Q's process-wide default wavelength, for callers that
+    // keep one; the program passes its wavelength to the form above.
     Q q0() const;
 
     // "[ A B ]" and "[ C D ]", each line ended by a newline with flush, in
@@ -65,5 +69,5 @@ public:
 
 #endif // QUON_LIB_GAUSSMATRIX_H
 
-// q0() returns a Q by value: make Q complete for every user of this header.
+// q0(wavelength) returns a Q by value: make Q complete for every user of this header.
 #include "lib/q.h"

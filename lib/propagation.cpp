@@ -12,9 +12,9 @@
 
 namespace {
 
-Q zeroQ()
+Q zeroQ(double lambda)
 {
-    return Q(Complex(0.0, 0.0));
+    return Q(lambda);
 }
 
 // Step and number of interior samples of one scalable element in a run.
@@ -173,6 +173,7 @@ void Propagation::run(Q qx, Q qy, Q::beamPlane_ plane)
     interiors.clear();
     extremes[0].reset();
     extremes[1].reset();
+    lambda = qx.getLambda();
     const std::size_t reserve = static_cast<std::size_t>(std::min<std::uint64_t>(planned, maxSamples));
     resultz.reserve(reserve);
     if (fx)
@@ -195,8 +196,10 @@ void Propagation::run(Q qx, Q qy, Q::beamPlane_ plane)
         if (e->isScalable()) {
             const double step = plan[k].step;
             const std::size_t limit = plan[k].limit;
-            Q inx = fx ? resultqx.back() : Q();
-            Q iny = fy ? resultqy.back() : Q();
+            // An unused plane keeps the caller's parameter, which already
+            // names its wavelength.
+            Q inx = fx ? resultqx.back() : qx;
+            Q iny = fy ? resultqy.back() : qy;
             GaussMatrix sx, sy;
             if (fx)
                 sx = e->generate(step, Q::x);
@@ -264,14 +267,14 @@ Q Propagation::getSampleQ(unsigned int i, Q::beamPlane_ plane)
 {
     const std::vector<Q>* seq = sequence(plane);
     if (seq == nullptr || i >= seq->size())
-        return zeroQ();
+        return zeroQ(lambda);
     return (*seq)[i];
 }
 
 Q Propagation::getSampleQ(int i, Q::beamPlane_ plane)
 {
     if (i < 0)
-        return zeroQ();
+        return zeroQ(lambda);
     return getSampleQ(static_cast<unsigned int>(i), plane);
 }
 
@@ -279,7 +282,7 @@ Q Propagation::getSampleQ(double z, Q::beamPlane_ plane)
 {
     const std::vector<Q>* seq = sequence(plane);
     if (seq == nullptr || std::isnan(z))
-        return zeroQ();
+        return zeroQ(lambda);
     std::size_t k = 0;
     if (zSorted) {
         k = static_cast<std::size_t>(std::lower_bound(resultz.begin(), resultz.end(), z) - resultz.begin());
@@ -288,7 +291,7 @@ Q Propagation::getSampleQ(double z, Q::beamPlane_ plane)
             ++k;
     }
     if (k >= resultz.size() || k >= seq->size())
-        return zeroQ();
+        return zeroQ(lambda);
     return (*seq)[k];
 }
 

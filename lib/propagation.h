@@ -48,14 +48,16 @@ public:
     // undefined follows both planes, x or y only that one. Refused, keeping
     // the previous samples, when no path is bound or when a cavity (linear
     // or ring) is not stable in the plane(s) asked for. A cavity is sampled
-    // one way, from element 0 to the last element.
+    // one way, from element 0 to the last element. Every sample keeps the
+    // wavelength of the parameter it starts from.
     void run(Q qx, Q qy, Q::beamPlane_ plane);
 
     int getSamples();                      // number of positions
     double getSamplez(unsigned int i);     // position i in mm; 0 beyond the end
     // Sample i of the x sequence (planes x and undefined) or of the y
     // sequence (plane y); the zero beam parameter beyond the end of that
-    // sequence or for any other plane value.
+    // sequence or for any other plane value (at the wavelength of the last
+    // run's qx; 0 before any run).
     Q getSampleQ(unsigned int i, Q::beamPlane_ plane);
     // Same for a signed index (makes getSampleQ(0, plane) unambiguous); a
     // negative index gives the zero beam parameter.
@@ -122,6 +124,7 @@ private:
     double dz;
     double m2Factor[2] = {1.0, 1.0};  // sqrt(M^2) of x, y
     bool zSorted;  // positions never decrease: lookups by z may bisect
+    double lambda = 0.0;  // of the last run's qx, mm: the zero beam parameter's
 
     const std::vector<Q>* sequence(Q::beamPlane_ plane) const;
     double radiusScale(std::size_t i, Q::beamPlane_ plane) const;

@@ -14,15 +14,11 @@ Q::Q() : Complex(), lambda(defaultlambda), index(1.0) {}
 
 Q::Q(const Complex& c) : Complex(c), lambda(defaultlambda), index(1.0) {}
 
-Q::Q(double wavelength) : Complex(), lambda(wavelength), index(1.0)
-{
-    defaultlambda = wavelength;
-}
+Q::Q(double wavelength) : Complex(), lambda(wavelength), index(1.0) {}
 
 Q::Q(double wavelength, double re, double im)
     : Complex(re, im), lambda(wavelength), index(1.0)
 {
-    defaultlambda = wavelength;
 }
 
 double Q::R() const
@@ -59,12 +55,15 @@ void Q::setIndex(double n) { index = n; }
 
 double Q::getIndex() const { return index; }
 
+double Q::getLambda() const { return lambda; }
+
 Q Q::propagate(const GaussMatrix& M) const
 {
     const Complex& q = *this;
     const Complex numerator = q * M.A + M.B;
     const Complex denominator = q * M.C + M.D;
-    Q result(numerator / denominator);  // lambda = current default
+    const Complex q1 = numerator / denominator;
+    Q result(lambda, q1.Real(), q1.Imag());
     result.index = index * M.indexRatio;
     return result;
 }

@@ -1,6 +1,8 @@
 // q = z + i*zR (not 1/q) with the vacuum wavelength and the refractive index
-// at the point of evaluation; all lengths in millimetres. Holds the
-// process-wide default wavelength and declares the plane selector.
+// at the point of evaluation; all lengths in millimetres. Every beam
+// parameter carries its own wavelength, so that designs at different
+// wavelengths can be analysed at the same time on several threads. Declares
+// the plane selector.
 #ifndef QUON_LIB_Q_H
 #define QUON_LIB_Q_H
 
@@ -17,13 +19,14 @@ public:
         y = 2
     };
 
+    // The two below take lambda from defaultlambda; the program itself never
+    // does, it always names the wavelength (mm).
     Q();                        // 0 + 0i, lambda = defaultlambda, index 1
     Q(const Complex& c);        // q = c, lambda = defaultlambda, index 1
-    // q = 0 + 0i, lambda = wavelength (mm); also sets defaultlambda; index 1.
-    // Explicit: an implicit double -> Q conversion (e.g. q = 5.0) would
-    // silently change the process-wide default wavelength.
+    // q = 0 + 0i, lambda = wavelength (mm), index 1. Explicit: an implicit
+    // double -> Q conversion (e.g. q = 5.0) would read 5.0 as a wavelength.
     explicit Q(double wavelength);
-    // q = re + im*i, lambda = wavelength; also sets defaultlambda; index 1.
+    // q = re + im*i, lambda = wavelength (mm), index 1.
     Q(double wavelength, double re, double im);
     Q(const Q& other) = default;
     Q& operator=(const Q& other) = default;
@@ -41,14 +44,17 @@ public:
     void setRw(double R, double w);
     void setIndex(double n);
     double getIndex() const;
+    double getLambda() const;  // vacuum wavelength, mm
     // ABCD law q' = (A q + B)/(C q + D); the object is unchanged. The result
-    // has lambda = the current defaultlambda (not this object's lambda) and
-    // index = index * M.indexRatio. A zero denominator gives non-finite parts.
+    // keeps this object's lambda and has index = index * M.indexRatio. A
+    // zero denominator gives non-finite parts.
     Q propagate(const GaussMatrix& M) const;
 
-    // Process-wide default wavelength in mm (1 micrometre = 0.001); 0 at
-    // start, 0 also marks an invalid wavelength for the user interface.
-    // Unsynchronised: GUI thread only.
+    // The wavelength (mm, 1 micrometre = 0.001) that Q() and Q(Complex)
+    // take; 0 at start. Only for callers of those two constructors: no
+    // analysis, front end or window reads or writes it, and Q(wavelength)
+    // leaves it alone. Unsynchronised: set it before any thread makes a Q
+    // without naming the wavelength.
     static void setDefaultLambda(double l);
     static double getDefaultLambda();
 
@@ -56,7 +62,7 @@ private:
     double lambda;  // vacuum wavelength, mm
     double index;   // refractive index of the medium
 
-    static double defaultlambda;  // process-wide default wavelength, mm; 0 at start
+    static double defaultlambda;  // for Q() and Q(Complex) only, mm; 0 at start
 };
 
 #endif // QUON_LIB_Q_H

@@ -15,8 +15,7 @@
 // point is evaluated by AnalysisReport::analyse on the setup with the value
 // typed in, so the zones agree with what the window shows at that value.
 //
-// Units: the parameter's own unit; radii in mm. Sets Q's process-wide
-// default wavelength (through BeamAnalysis): not for concurrent use.
+// Units: the parameter's own unit; radii in mm, at the setup's wavelength.
 #ifndef QUON_LIB_STABLEZONES_H
 #define QUON_LIB_STABLEZONES_H
 

@@ -33,10 +33,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // index 1: Q::w() term by term, so that the radius is the one BeamAnalysis
 // reports to the last bit, and not-a-number wherever BeamReading finds no
 // beam (Im q zero or not a number, a radius that is not positive and
-// finite). Written out here because a
-// Q takes its wavelength from the process-wide default, which a sweep must
-// neither read nor write on its threads, and so that a batch of radii can
-// be formed in vector registers.
+// finite). Written out here so that a batch of radii can be formed in
+// vector registers.
 inline double beamRadius(double a, double b, double lambda)
 {
     const double s = a * a + b * b;

@@ -65,8 +65,8 @@ public:
     // every core; small sweeps use fewer threads than asked for. None, with
     // the reason in 'message', when the setup cannot become a path, the
     // parameter is not in it, or the wavelength is not a positive finite
-    // number of micrometres. Touches no process-wide state (Q's default
-    // wavelength included), so several sweeps may run at once.
+    // number of micrometres. Touches no process-wide state, so several
+    // sweeps may run at once.
     static std::optional<Result> run(const Setup& setup, const ParameterRef& parameter,
                                      const std::vector<double>& values, unsigned threads = 0,
                                      std::string* message = nullptr);

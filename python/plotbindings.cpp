@@ -3,7 +3,6 @@
 #include <pybind11/stl.h>
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -80,9 +79,6 @@ Figure figureOf(const PythonSetup& self, const PlotFigure::Request& request)
     std::optional<Figure> figure;
     {
         py::gil_scoped_release released;
-        // The beam goes through the analysis, which sets Q's process-wide
-        // wavelength.
-        std::lock_guard<std::mutex> lock(PythonSetup::wavelengthLock());
         figure = PlotFigure::make(setup, request, &why);
     }
     if (!figure)

@@ -79,9 +79,3 @@ Q::beamPlane_ PythonSetup::plane(const std::string& text, bool bothAllowed)
     throw py::value_error("no plane '" + text + "': the planes are 'x', 'y'"
                           + std::string(bothAllowed ? " and 'both'" : ""));
 }
-
-std::mutex& PythonSetup::wavelengthLock()
-{
-    static std::mutex lock;
-    return lock;
-}

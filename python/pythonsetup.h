@@ -11,7 +11,6 @@
 #define QUON_PYTHON_PYTHONSETUP_H
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,11 +49,6 @@ public:
 
     // "x", "y" (and "both" where allowed) as a plane; ValueError otherwise.
     static Q::beamPlane_ plane(const std::string& text, bool bothAllowed);
-
-    // Q keeps one process-wide default wavelength that the analysis sets and
-    // the beam formulas read: every use of it in the module holds this lock,
-    // so two Python threads cannot mix up their wavelengths.
-    static std::mutex& wavelengthLock();
 };
 
 #endif // QUON_PYTHON_PYTHONSETUP_H

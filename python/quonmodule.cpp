@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -278,7 +277,6 @@ py::dict report(const PythonSetup& self)
     std::string message;
     {
         py::gil_scoped_release released;
-        std::lock_guard<std::mutex> lock(PythonSetup::wavelengthLock());
         if (std::optional<BeamAnalysis> analysis = AnalysisReport::analyse(setup, &message))
             document = AnalysisReport::toJson(setup, *analysis);
     }
@@ -297,7 +295,6 @@ py::dict sample(const PythonSetup& self, py::handle stepValue)
     std::vector<double> z, wx, Rx, wy, Ry;
     {
         py::gil_scoped_release released;
-        std::lock_guard<std::mutex> lock(PythonSetup::wavelengthLock());
         const std::optional<BeamAnalysis> a = AnalysisReport::analyse(setup, &refusal);
         // The window's rule for drawing a beam: an open path with an initial
         // beam, or a cavity stable in both planes that is not degenerate.
@@ -502,7 +499,6 @@ py::list solve(const PythonSetup& self, py::dict vary, py::dict targets, py::obj
     std::optional<Solver::Result> result;
     {
         py::gil_scoped_release released;
-        std::lock_guard<std::mutex> lock(PythonSetup::wavelengthLock());
         result = Solver::solve(setup, problem, {}, &why);
     }
     if (!result)
@@ -526,12 +522,8 @@ py::dict sweep(const PythonSetup& self, const std::string& parameter,
     {
         py::gil_scoped_release released;
         r = Sweep::run(setup, ref, v, n, &message);
-        if (r && withZones) {
-            // The zones' points go through the analysis, which sets Q's
-            // process-wide wavelength.
-            std::lock_guard<std::mutex> lock(PythonSetup::wavelengthLock());
+        if (r && withZones)
             zones = StableZones::find(setup, ref, *r, &message);
-        }
     }
     if (!r || (withZones && !zones))
         throw py::value_error(message);
@@ -727,7 +719,6 @@ py::dict beamAt(const PythonSetup& self, py::handle zValue)
     std::optional<BeamProbe::Point> point;
     {
         py::gil_scoped_release released;
-        std::lock_guard<std::mutex> lock(PythonSetup::wavelengthLock());
         point = BeamProbe::at(setup, z, &why);
     }
     if (!point)
@@ -750,7 +741,6 @@ py::list elementBeams(const PythonSetup& self)
     std::vector<BeamProbe::ElementPhases> phases;
     {
         py::gil_scoped_release released;
-        std::lock_guard<std::mutex> lock(PythonSetup::wavelengthLock());
         a = AnalysisReport::analyse(setup, &why);
         if (a) {
             std::unique_ptr<BeamPath> path = setup.toPath();
@@ -863,8 +853,6 @@ py::list match(py::handle source, py::handle target, py::object lenses, py::obje
     problem.wavelength = lambdaUm * 0.001;
     std::string why;
     {
-        // The designs' analysis sets Q's process-wide wavelength.
-        std::lock_guard<std::mutex> lock(PythonSetup::wavelengthLock());
         if (from.design) {
             const std::optional<ModeMatch::Beam> b = ModeMatch::beamFromDesign(*from.design, from.element, &why);
             if (!b)
@@ -1053,10 +1041,6 @@ py::bytes tolerancePartial(const PythonSetup& self, py::handle spread, py::handl
     std::string why, bytes;
     {
         py::gil_scoped_release released;
-        // Targets take full analyses, which set Q's wavelength.
-        std::unique_lock<std::mutex> lock(PythonSetup::wavelengthLock(), std::defer_lock);
-        if (!spec.targets.empty())
-            lock.lock();
         part = Tolerance::evaluate(setup, spec, static_cast<std::uint64_t>(from), static_cast<std::uint64_t>(n),
                                    threadCount, &why);
         if (part)

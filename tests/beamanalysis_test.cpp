@@ -98,7 +98,7 @@ TEST_F(BeamAnalysisTest, TwoMirrorCavitiesHaveTheirClosedFormWaists)
         BeamPath path;
         twoMirror(path, c.kind, c.L, c.R);
         const BeamAnalysis a = BeamAnalysis::analyse(path, lambda);
-        EXPECT_EQ(Q::getDefaultLambda(), lambda);
+        EXPECT_EQ(Q::getDefaultLambda(), 0.0) << "the analysis leaves the default alone";
         EXPECT_TRUE(a.stable);
         EXPECT_FALSE(a.degenerate);
         EXPECT_EQ(a.cavityLength, c.L);
@@ -694,10 +694,7 @@ TEST_F(BeamAnalysisTest, DegenerateInputsFinishAndKeepTheRules)
         c.build(path);
         const Q start(lambda, -100, 200);
         const BeamAnalysis a = BeamAnalysis::analyse(path, c.wavelength, start, start);
-        if (std::isnan(c.wavelength))
-            EXPECT_TRUE(std::isnan(Q::getDefaultLambda()));
-        else
-            EXPECT_EQ(Q::getDefaultLambda(), c.wavelength);
+        EXPECT_EQ(Q::getDefaultLambda(), 0.0);
         ASSERT_EQ(a.elements.size(), static_cast<std::size_t>(path.getElements()));
         for (const BeamAnalysis::Plane* p : {&a.x, &a.y}) {
             EXPECT_EQ(p->gouyDeg.has_value(), c.configuration != BeamPath::open && p->stable);

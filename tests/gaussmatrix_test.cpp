@@ -122,7 +122,7 @@ TEST_F(GaussMatrixTest, StabilityBoundsAreInclusive)
 
 TEST_F(GaussMatrixTest, EigenBeamOfTheWorkedExample)
 {
-    const Q q = GaussMatrix(1.0, 1.0, -1.0, 0.0, 0.0).q0();
+    const Q q = GaussMatrix(1.0, 1.0, -1.0, 0.0, 0.0).q0(0.001);
     EXPECT_DOUBLE_EQ(q.Real(), -0.5);
     EXPECT_DOUBLE_EQ(q.Imag(), std::sqrt(0.75));
     EXPECT_EQ(q.getIndex(), 1.0);
@@ -136,7 +136,7 @@ TEST_F(GaussMatrixTest, EigenBeamOfAFlatConcaveCavityHasItsWaistAtTheFlatMirror)
     const GaussMatrix m = freeSpace(100) * mirror(500) * freeSpace(100);
     expectCoefficients(m, 0.6, 160.0, -0.004, 0.6);
     ASSERT_TRUE(m.isStable());
-    const Q q = m.q0();
+    const Q q = m.q0(0.001);
     EXPECT_NEAR(q.Real(), 0.0, 1e-12);
     EXPECT_NEAR(q.Imag(), 200.0, 1e-9);
     EXPECT_NEAR(q.w(), std::sqrt(200.0 * 0.001 / M_PI), 1e-12);
@@ -149,7 +149,7 @@ TEST_F(GaussMatrixTest, EigenBeamOfAFlatConcaveCavityHasItsWaistAtTheFlatMirror)
 
     // Reference plane just before the curved mirror: 100 mm from the waist,
     // q = 100 + 200i and the wavefront matches the mirror, R = 500 mm.
-    const Q atMirror = (freeSpace(200) * mirror(500)).q0();
+    const Q atMirror = (freeSpace(200) * mirror(500)).q0(0.001);
     EXPECT_NEAR(atMirror.Real(), 100.0, 1e-9);
     EXPECT_NEAR(atMirror.Imag(), 200.0, 1e-9);
     EXPECT_NEAR(atMirror.R(), 500.0, 1e-9);
@@ -157,30 +157,31 @@ TEST_F(GaussMatrixTest, EigenBeamOfAFlatConcaveCavityHasItsWaistAtTheFlatMirror)
 
 TEST_F(GaussMatrixTest, EigenBeamRootFollowsTheSignOfB)
 {
-    const Q pos = GaussMatrix(0.6, 160.0, -0.004, 0.6, 0.0).q0();
-    const Q neg = GaussMatrix(0.6, -160.0, 0.004, 0.6, 0.0).q0();
+    const Q pos = GaussMatrix(0.6, 160.0, -0.004, 0.6, 0.0).q0(0.001);
+    const Q neg = GaussMatrix(0.6, -160.0, 0.004, 0.6, 0.0).q0(0.001);
     EXPECT_GT(pos.Imag(), 0.0);
     EXPECT_LT(neg.Imag(), 0.0);
     EXPECT_NEAR(neg.Imag(), -200.0, 1e-9);
     EXPECT_DOUBLE_EQ(pos.w(), neg.w());
 }
 
-TEST_F(GaussMatrixTest, EigenBeamTakesTheCurrentDefaultWavelength)
+TEST_F(GaussMatrixTest, EigenBeamTakesTheWavelengthGivenNotTheDefault)
 {
     const GaussMatrix m(0.6, 160.0, -0.004, 0.6, 0.0);
-    Q::setDefaultLambda(0.002);
-    EXPECT_NEAR(m.q0().w(), std::sqrt(200.0 * 0.002 / M_PI), 1e-12);
+    Q::setDefaultLambda(0.005);
+    EXPECT_NEAR(m.q0(0.002).w(), std::sqrt(200.0 * 0.002 / M_PI), 1e-12);
+    EXPECT_EQ(Q::getDefaultLambda(), 0.005);
     GaussMatrix ratio = m;  // index ratio and distance play no part
     ratio.indexRatio = 3.0;
     ratio.distance = 42.0;
-    EXPECT_EQ(ratio.q0().getIndex(), 1.0);
-    EXPECT_EQ(ratio.q0().Imag(), m.q0().Imag());
+    EXPECT_EQ(ratio.q0(0.002).getIndex(), 1.0);
+    EXPECT_EQ(ratio.q0(0.002).Imag(), m.q0(0.002).Imag());
 }
 
 TEST_F(GaussMatrixTest, EigenBeamAtTheStabilityEdgeIsReal)
 {
     // A + D = 2 with A != D: v = 0, u = -0.5, q = -2 + 0i.
-    const Q q = GaussMatrix(1.5, 1.0, -0.25, 0.5, 0.0).q0();
+    const Q q = GaussMatrix(1.5, 1.0, -0.25, 0.5, 0.0).q0(0.001);
     EXPECT_DOUBLE_EQ(q.Real(), -2.0);
     EXPECT_EQ(q.Imag(), 0.0);
     EXPECT_EQ(q.w(), -1.0);  // sentinel for a real parameter
@@ -190,8 +191,8 @@ TEST_F(GaussMatrixTest, EigenBeamOfDegenerateMatricesIsNotFinite)
 {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const Q unstable = GaussMatrix(1.5, 1.0, 0.0, 1.5, 0.0).q0();  // A + D = 3
-    const Q noB = GaussMatrix(1.0, 0.0, -0.01, 1.0, 0.0).q0();     // B = 0
+    const Q unstable = GaussMatrix(1.5, 1.0, 0.0, 1.5, 0.0).q0(0.001);  // A + D = 3
+    const Q noB = GaussMatrix(1.0, 0.0, -0.01, 1.0, 0.0).q0(0.001);     // B = 0
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(std::isnan(unstable.Real()));

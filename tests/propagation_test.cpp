@@ -35,7 +35,6 @@ Q beam(double re, double im)
 
 class PropagationTest : public ::testing::Test {
 protected:
-    void SetUp() override { Q::setDefaultLambda(lambda); }
     BeamPath path;
     Propagation sampler;
 };
@@ -172,7 +171,7 @@ TEST_F(PropagationTest, LinearCavityStartsOnItsEigenBeamAndIsSampledOneWay)
     add(path, MatrixGenerator::propagation, {{"d", d}});
     add(path, MatrixGenerator::curvedEndMirror, {{"ROC", roc}});
     sampler.setBeamPath(&path);
-    sampler.run(path.systemMatrix(Q::x).q0(), path.systemMatrix(Q::y).q0(), Q::undefined);
+    sampler.run(path.systemMatrix(Q::x).q0(lambda), path.systemMatrix(Q::y).q0(lambda), Q::undefined);
     const int n = sampler.getSamples();
     ASSERT_GE(n, 1 + 1 + 1000 + 1);
     ASSERT_LE(n, 1 + 1 + 1001 + 1);
@@ -194,7 +193,7 @@ TEST_F(PropagationTest, RingStartedOnItsEigenBeamReturnsToItsStartRadius)
     add(path, MatrixGenerator::lens, {{"f", 150.0}});
     ASSERT_TRUE(path.isStable(Q::undefined));
     sampler.setBeamPath(&path);
-    sampler.run(path.systemMatrix(Q::x).q0(), path.systemMatrix(Q::y).q0(), Q::undefined);
+    sampler.run(path.systemMatrix(Q::x).q0(lambda), path.systemMatrix(Q::y).q0(lambda), Q::undefined);
     const unsigned int last = static_cast<unsigned int>(sampler.getSamples() - 1);
     EXPECT_EQ(sampler.getSamplez(last), 200.0);
     for (Q::beamPlane_ p : {Q::x, Q::y}) {
@@ -217,7 +216,7 @@ TEST_F(PropagationTest, RefusedRunsKeepThePreviousSamples)
     MatrixGenerator* gap = add(path, MatrixGenerator::propagation, {{"d", 100.0}});
     add(path, MatrixGenerator::curvedEndMirror, {{"ROC", 400.0}});
     sampler.setBeamPath(&path);
-    sampler.run(path.systemMatrix(Q::x).q0(), path.systemMatrix(Q::y).q0(), Q::undefined);
+    sampler.run(path.systemMatrix(Q::x).q0(lambda), path.systemMatrix(Q::y).q0(lambda), Q::undefined);
     const int n = sampler.getSamples();
     const Q lastX = sampler.getSampleQ(static_cast<unsigned int>(n - 1), Q::x);
     *gap->getParameter(0) = 500.0;
@@ -247,12 +246,12 @@ TEST_F(PropagationTest, CavityIsJudgedInThePlanesThatAreRun)
     ASSERT_FALSE(path.isStable(Q::x));
     ASSERT_TRUE(path.isStable(Q::y));
     sampler.setBeamPath(&path);
-    const Q qy = path.systemMatrix(Q::y).q0();
-    sampler.run(Q(), qy, Q::x);
+    const Q qy = path.systemMatrix(Q::y).q0(lambda);
+    sampler.run(Q(lambda), qy, Q::x);
     EXPECT_EQ(sampler.getSamples(), 0);
-    sampler.run(Q(), qy, Q::undefined);
+    sampler.run(Q(lambda), qy, Q::undefined);
     EXPECT_EQ(sampler.getSamples(), 0);
-    sampler.run(Q(), qy, Q::y);
+    sampler.run(Q(lambda), qy, Q::y);
     EXPECT_GT(sampler.getSamples(), 1500);
     EXPECT_GT(sampler.getSampleQ(0u, Q::y).w(), 0);
     EXPECT_TRUE(sampler.getSampleQ(0u, Q::x) == Complex(0, 0));

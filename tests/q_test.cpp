@@ -60,17 +60,19 @@ TEST_F(QTest, ConstructorsAndTheDefaultWavelength)
     EXPECT_EQ(b.getIndex(), 1.0);
     EXPECT_DOUBLE_EQ(wavelengthOf(b), 0.001);
 
-    // The wavelength constructors also set the process-wide default.
+    // The wavelength constructors leave the default alone: a thread that
+    // names its wavelength cannot change another's.
     const Q c(0.002);
-    EXPECT_EQ(Q::getDefaultLambda(), 0.002);
+    EXPECT_EQ(Q::getDefaultLambda(), 0.001);
     EXPECT_EQ(c.Real(), 0.0);
     EXPECT_EQ(c.Imag(), 0.0);
     EXPECT_EQ(c.getIndex(), 1.0);
     EXPECT_DOUBLE_EQ(wavelengthOf(c), 0.002);
-    EXPECT_DOUBLE_EQ(wavelengthOf(Q()), 0.002);
+    EXPECT_EQ(c.getLambda(), 0.002);
+    EXPECT_DOUBLE_EQ(wavelengthOf(Q()), 0.001);
 
     const Q d(0.0005, 4.0, 5.0);
-    EXPECT_EQ(Q::getDefaultLambda(), 0.0005);
+    EXPECT_EQ(Q::getDefaultLambda(), 0.001);
     EXPECT_EQ(d.Real(), 4.0);
     EXPECT_EQ(d.Imag(), 5.0);
     EXPECT_EQ(d.getIndex(), 1.0);
@@ -222,15 +224,15 @@ TEST_F(QTest, PropagateThroughAThinLens)
     EXPECT_NEAR(p.w(), q.w(), 1e-12);
 }
 
-TEST_F(QTest, PropagateTakesTheDefaultWavelengthAndScalesTheIndex)
+TEST_F(QTest, PropagateKeepsTheWavelengthAndScalesTheIndex)
 {
-    Q q(0.005, 0.0, kPi);  // sets the default to 0.005 as a side effect
+    Q q(0.005, 0.0, kPi);
     q.setIndex(2.0);
-    Q::setDefaultLambda(0.001);
+    Q::setDefaultLambda(0.001);  // a default of another wavelength counts for nothing
     GaussMatrix m(1.0, 0.0, 0.0, 1.0, 0.0);
     m.indexRatio = 1.5;
     const Q p = q.propagate(m);
-    EXPECT_DOUBLE_EQ(wavelengthOf(p), 0.001);
+    EXPECT_DOUBLE_EQ(wavelengthOf(p), 0.005);
     EXPECT_DOUBLE_EQ(wavelengthOf(q), 0.005);
     EXPECT_EQ(p.getIndex(), 3.0);
 

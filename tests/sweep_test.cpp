@@ -152,7 +152,7 @@ Scalar scalar(Setup setup, const ParameterRef& ref, double value, std::size_t at
         s.halfTrace[p] = planes[p]->halfTrace;
         s.stable[p] = planes[p]->stable;
         // The reference plane reads the initial beam as typed (index 1).
-        Q q0 = qx ? Q(lambda) : Q();
+        Q q0(lambda);
         const std::optional<BeamReading> r = planes[p]->beam();
         s.w[p] = r ? r->w : kNaN;
         if (setup.configuration == BeamPath::open && setup.initialBeam) {

@@ -14,8 +14,7 @@
 #include "lib/parameterref.h"
 
 // The beam parameters here are std::complex and the wavelength is the
-// problem's own: Q reads a process-wide wavelength and Complex rounds pi,
-// and a search must neither disturb other threads nor round the optics.
+// problem's own: Complex rounds pi, and a search must not round the optics.
 
 namespace {
 

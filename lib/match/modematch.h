@@ -153,8 +153,7 @@ public:
     // The beam where it leaves 'element' (a name or a 0-based position) of
     // the design, analysed as AnalysisReport does at the design's
     // wavelength: an open path's beam, or a cavity's eigen mode. That plane
-    // is z = 0 of the axis; the source starts there. Not for concurrent use
-    // (the analysis sets Q's process-wide wavelength).
+    // is z = 0 of the axis; the source starts there.
     static std::optional<Beam> beamFromDesign(const Setup& setup, const std::string& element,
                                               std::string* message = nullptr);
     // The same mode as a target: the element's plane is the target's

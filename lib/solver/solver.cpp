@@ -71,9 +71,8 @@ public:
                 path.reset();
                 return;
             }
-            Q::setDefaultLambda(lambda);
-            Q qx;
-            Q qy;
+            Q qx(lambda);
+            Q qy(lambda);
             // As AnalysisReport forms it: the typed radius is the real one,
             // sqrt(M^2) times the embedded Gaussian's.
             const Setup::Beam& bx = base.initialBeam->x;

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "lib/analysisreport.h"
@@ -29,13 +28,6 @@ constexpr std::size_t kBatch = 64;
 // A thread is only worth starting for this many samples.
 constexpr std::uint64_t kMinSamplesPerThread = 4096;
 constexpr char kMagic[8] = {'Q', 'T', 'O', 'L', 'P', 'A', 'R', '1'};
-
-// BeamAnalysis sets Q's process-wide wavelength: one analysis at a time.
-std::mutex& analysisLock()
-{
-    static std::mutex lock;
-    return lock;
-}
 
 // SplitMix64's finaliser: every bit of the input moves about half the
 // output bits.
@@ -197,7 +189,6 @@ void evaluateRange(const Job& job, BeamPath& path, std::uint64_t begin, std::uin
             bool pass = stable;
             if (stable && targets > 0) {
                 setSample(live, values.data() + i * spreads);
-                std::lock_guard<std::mutex> lock(analysisLock());
                 const BeamAnalysis a = job.initial[0]
                                            ? BeamAnalysis::analyse(path, job.lambda, job.initial[0], job.initial[1],
                                                                    job.m2[0], job.m2[1])
@@ -427,11 +418,9 @@ std::optional<Tolerance::Partial> Tolerance::evaluate(const Setup& setup, const 
             return refuse("an open path needs an initial beam");
         // As AnalysisReport sets it up: the typed radius is the real one,
         // sqrt(M^2) times the embedded Gaussian's.
-        std::lock_guard<std::mutex> lock(analysisLock());
-        Q::setDefaultLambda(lambda);
         const Setup::Beam* beams[2] = {&setup.initialBeam->x, &setup.initialBeam->y};
         for (int p = 0; p < 2; ++p) {
-            Q q;
+            Q q(lambda);
             q.setRw(beams[p]->R, beams[p]->m2 == 1.0 ? beams[p]->w : beams[p]->w / std::sqrt(beams[p]->m2));
             job.initial[p] = q;
             job.m2[p] = beams[p]->m2;

@@ -17,8 +17,8 @@
 // per vector instruction, the element matrices of the spread elements one
 // per sample) on the threads of WorkerPool, bit for bit as
 // BeamPath::systemMatrix judges each copy. Targets need the full
-// BeamAnalysis of each stable copy, which sets Q's process-wide wavelength:
-// those analyses run one at a time.
+// BeamAnalysis of each stable copy, on the same threads (each with its own
+// copy of the path; the analysis shares nothing between threads).
 //
 // "Harm" of a spread parameter: the correlation, over the samples, of the
 // parameter's rank in its own distribution (its quantile, which for the

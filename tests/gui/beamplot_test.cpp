@@ -186,11 +186,11 @@ TEST_F(BeamPlot, EachMessageBlockAppearsWhenNoBeamCanBeDrawn)
     for (const char* bad : {"abc", "", "1e", "1,5", "0", "-0", "1e999"}) {
         SCOPED_TRACE(bad);
         window->WavelengthText->SetValue(bad);
-        EXPECT_EQ(Q::getDefaultLambda(), 0.0);
+        EXPECT_EQ(Access::beamPlotView(*window).analysis().wavelength, 0.0);
         EXPECT_EQ(drawnTexts(), wavelengthBlock);
     }
     window->WavelengthText->SetValue("1");
-    EXPECT_EQ(Q::getDefaultLambda(), 0.001);
+    EXPECT_EQ(Access::beamPlotView(*window).analysis().wavelength, 0.001);
     EXPECT_TRUE(plotted()) << "a valid wavelength brings the plot back";
 }
 
@@ -238,7 +238,7 @@ TEST_F(BeamPlot, FieldsKeepTheDecimalPointUnderACommaLocale)
         GTEST_SKIP() << "no decimal-comma locale could be had";
     flatConcave(100.0, 400.0);
     window->WavelengthText->SetValue("0.5");
-    EXPECT_EQ(Q::getDefaultLambda(), 0.0005) << "the point is a decimal point, not the end";
+    EXPECT_EQ(Access::wavelength(*window), 0.0005) << "the point is a decimal point, not the end";
     choose(0);
     ASSERT_TRUE(plotted());
     EXPECT_NE(field(window->InnitialWXText).find('.'), std::string::npos);

@@ -169,7 +169,7 @@ class BeamTableWindowTest : public DiagramFixture {
 protected:
     std::string expected()
     {
-        return beamtable::tsv(BeamAnalysis::analyse(path(), Q::getDefaultLambda()));
+        return beamtable::tsv(BeamAnalysis::analyse(path(), Access::wavelength(*window).value_or(0.0)));
     }
     BeamTableWindow* table() { return Access::beamTableWindow(*window); }
 };

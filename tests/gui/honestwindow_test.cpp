@@ -198,7 +198,7 @@ TEST_F(HonestWindow, AWavelengthThatIsNoPositiveNumberIsCalledInvalid)
         SCOPED_TRACE(typed);
         window->WavelengthText->SetValue(typed);
         EXPECT_EQ(drawnTexts().front(), "The Wavelength selected is not valid.");
-        EXPECT_EQ(Q::getDefaultLambda(), 0.0);
+        EXPECT_EQ(Access::beamPlotView(*window).analysis().wavelength, 0.0);
     }
     window->WavelengthText->SetValue("1");
     EXPECT_NE(drawnTexts().front(), "The Wavelength selected is not valid.");

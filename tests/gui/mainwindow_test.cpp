@@ -109,12 +109,14 @@ TEST_F(MainWindowFixture, StartsAtItsSizeAndTitleWithoutRunningAHandler)
 // Built but not yet shown or painted: nothing may have been computed.
 TEST(MainWindowModel, StartsWithAnEmptyLinearCavityAtOneMicrometre)
 {
-    Q::setDefaultLambda(0.5);  // whatever an earlier window left behind
+    Q::setDefaultLambda(0.5);  // a stray default counts for nothing
     CountingMainWindow* fresh = new CountingMainWindow();
     using Access = MainWindowTestAccess;
     MainWindow& w = *fresh;
 
-    EXPECT_DOUBLE_EQ(Q::getDefaultLambda(), 0.001);
+    EXPECT_EQ(Access::wavelength(w), 0.001);
+    EXPECT_EQ(Q::getDefaultLambda(), 0.5) << "the window leaves the default alone";
+    Q::setDefaultLambda(0.0);
     ASSERT_NE(Access::Path(w), nullptr);
     EXPECT_EQ(Access::Path(w)->getElements(), 0);
     EXPECT_EQ(Access::Path(w)->getConfiguration(), BeamPath::cavity);

@@ -5,6 +5,7 @@
 #define QUON_TESTS_GUI_MAINWINDOWTESTACCESS_H
 
 #include "gui/BeamPlotView.h"
+#include "gui/CavityView.h"
 #include "gui/EditHistory.h"
 #include "gui/ElementEditor.h"
 #include "gui/MainWindow.h"
@@ -26,6 +27,9 @@ public:
     static wxBitmap*& BeamPlotBitmap(MainWindow& w) { return w.BeamPlotBitmap; }
     static bool& writingElement(MainWindow& w) { return w.writingElement; }
     static bool& stablePath(MainWindow& w) { return w.stablePath; }
+    // The wavelength (mm) the window evaluates at: its field's, none when
+    // the field holds no valid wavelength.
+    static std::optional<double> wavelength(MainWindow& w) { return w.cavityView->wavelength(); }
     static bool& degeneratePath(MainWindow& w) { return w.degeneratePath; }
     static bool& populatingStability(MainWindow& w) { return w.populatingStability; }
     static bool& stabilityDiagramOutdated(MainWindow& w) { return w.stabilityDiagramOutdated; }

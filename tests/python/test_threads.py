@@ -2,6 +2,7 @@
 threads run meanwhile, and several computations may run at once without
 mixing up their designs or wavelengths."""
 
+import math
 import threading
 import time
 
@@ -65,6 +66,45 @@ def test_concurrent_analyses_keep_their_own_wavelengths():
             if r["planes"]["x"]["beam"] != expected[i][0]["planes"]["x"]["beam"] \
                     or not np.array_equal(w, expected[i][1]):
                 failures.append(i)
+
+    threads = [threading.Thread(target=check, args=(i,)) for i in range(len(designs))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert failures == []
+
+
+def test_two_threads_at_different_wavelengths_get_the_closed_form_radii():
+    # A half-symmetric cavity (flat mirror, d, mirror of radius roc): waist
+    # on the flat mirror with zR = sqrt(d (roc - d)), w0^2 = lambda zR / pi,
+    # and w(z) = w0 sqrt(1 + (z / zR)^2). Only lambda differs between the
+    # two designs, so a radius at the other's wavelength is off by
+    # sqrt(10.6 / 0.633), about 4.
+    d, roc = 100.0, 400.0
+    zr = math.sqrt(d * (roc - d))
+    wavelengths_um = (0.633, 10.6)
+    designs = [half_symmetric(d=d, roc=roc, wavelength_um=um) for um in wavelengths_um]
+    start = threading.Barrier(len(designs))
+    failures = []
+
+    def check(i):
+        lam = wavelengths_um[i] * 1e-3
+        w0 = math.sqrt(lam * zr / math.pi)
+        start.wait()
+        for _ in range(30):
+            waist = designs[i].report()["planes"]["x"]["beam"]["w_mm"]
+            if waist != pytest.approx(w0, rel=1e-12):
+                failures.append((wavelengths_um[i], "waist", waist))
+            z = d / 2
+            w = designs[i].beam_at(z)["y"]["w_mm"]
+            if w != pytest.approx(w0 * math.sqrt(1 + (z / zr) ** 2), rel=1e-12):
+                failures.append((wavelengths_um[i], "at z", w))
+            s = designs[i].sample(step_mm=0.01)
+            want = w0 * np.sqrt(1 + (s["z_mm"] / zr) ** 2)
+            for key in ("wx_mm", "wy_mm"):
+                if not np.allclose(s[key], want, rtol=1e-11, atol=0):
+                    failures.append((wavelengths_um[i], key, np.max(np.abs(s[key] / want - 1))))
 
     threads = [threading.Thread(target=check, args=(i,)) for i in range(len(designs))]
     for t in threads:
