@@ -1,5 +1,6 @@
-// The abstract optical element and the list of element kinds (made, copied
-// and named by ElementCatalogue).
+// The abstract optical element, the list of element kinds and their names.
+// The concrete classes are made and copied by ElementCatalogue, which knows
+// them all; this protocol knows none of them.
 //
 // An element is one entry of a beam path: a kind, a user-visible name, a
 // length along the path (mm) and a few numeric parameters. It produces its
@@ -85,14 +86,9 @@ public:
 
     // Display string of this element's kind.
     std::string getTypeString() const;
-    // Display string of a kind; "Unknown Element" outside 0..11.
+    // Display string of a kind; "Unknown Element" outside 0..11. New
+    // elements of a kind come from ElementCatalogue::create.
     static std::string getTypeString(const MatrixGenerator::type& t);
-
-    // Factory: a new element of the kind with default parameters, owned by
-    // the caller. Null for 'custom' (silently) and for a value outside 0..11
-    // (after an error line on standard output). ElementCatalogue::create is
-    // the same without the error line, returning ownership explicitly.
-    static MatrixGenerator* generate(const MatrixGenerator::type& t);
 
 private:
     MatrixGenerator::type matrixType;

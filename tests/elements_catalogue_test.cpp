@@ -23,7 +23,7 @@ using Element = std::unique_ptr<MatrixGenerator>;
 
 Element make(Kind k)
 {
-    return Element(MatrixGenerator::generate(k));
+    return ElementCatalogue::create(k);
 }
 
 void expectSameMatrix(const GaussMatrix& a, const GaussMatrix& b)
@@ -113,10 +113,10 @@ TEST(ElementCatalogue, KindsOutsideTheCatalogue)
     for (int k : {12, -1, 999, std::numeric_limits<int>::min()}) {
         SCOPED_TRACE(k);
         EXPECT_EQ(MatrixGenerator::getTypeString(static_cast<Kind>(k)), "Unknown Element");
+        // A library never prints: no element is answer enough.
         testing::internal::CaptureStdout();
         Element e = make(static_cast<Kind>(k));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "ERROR: Invalid element type in MatrixGenerator::generate().\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(e, nullptr);
     }
 }
