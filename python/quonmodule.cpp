@@ -29,6 +29,7 @@
 #include "lib/analysisreport.h"
 #include "lib/beamprobe.h"
 #include "lib/beamreading.h"
+#include "lib/beamtodraw.h"
 #include "lib/beampath.h"
 #include "lib/elementcatalogue.h"
 #include "lib/match/matchspec.h"
@@ -137,18 +138,15 @@ double number(py::handle value, const std::string& what)
 
 std::string configurationWord(BeamPath::configuration c)
 {
-    return c == BeamPath::open ? "open" : c == BeamPath::ring ? "ring" : "linear";
+    return PathConfiguration::word(c);
 }
 
 BeamPath::configuration configurationOf(const std::string& word)
 {
-    if (word == "linear")
-        return BeamPath::cavity;
-    if (word == "ring")
-        return BeamPath::ring;
-    if (word == "open")
-        return BeamPath::open;
-    throw py::value_error("no configuration '" + word + "': the configurations are 'linear', 'ring' and 'open'");
+    if (const std::optional<BeamPath::configuration> c = PathConfiguration::named(word))
+        return *c;
+    throw py::value_error("no configuration '" + word + "': the configurations are "
+                          + PathConfiguration::wordList("'", " and "));
 }
 
 double wavelengthOf(py::handle value)
@@ -299,25 +297,32 @@ py::dict sample(const PythonSetup& self, py::handle stepValue)
         py::gil_scoped_release released;
         std::lock_guard<std::mutex> lock(PythonSetup::wavelengthLock());
         const std::optional<BeamAnalysis> a = AnalysisReport::analyse(setup, &refusal);
-        // The window's rule for drawing a beam: an open path with an initial
-        // beam, or a cavity stable in both planes that is not degenerate.
+        // The window's rule for drawing a beam (BeamToDraw); a plane without
+        // a beam is then NaN throughout.
         if (a) {
-            if (!a->x.q || !a->y.q)
-                refusal = a->configuration == BeamPath::open
-                              ? "an open path needs an initial beam to be sampled"
-                              : "the cavity is not stable in both planes (half traces "
-                                    + numbertext::formatShortest(a->x.halfTrace) + ", "
-                                    + numbertext::formatShortest(a->y.halfTrace)
-                                    + "): it has no beam to sample";
-            else if (a->degenerate)
+            switch (BeamToDraw::lack(*a)) {
+            case BeamToDraw::Lack::invalidWavelength:
+                refusal = "the wavelength must be a positive number of micrometres";
+                break;
+            case BeamToDraw::Lack::initialBeam:
+                refusal = "an open path needs an initial beam to be sampled";
+                break;
+            case BeamToDraw::Lack::stability:
+            case BeamToDraw::Lack::eigenBeam:
+                refusal = "the cavity is not stable in both planes (half traces "
+                          + numbertext::formatShortest(a->x.halfTrace) + ", "
+                          + numbertext::formatShortest(a->y.halfTrace) + "): it has no beam to sample";
+                break;
+            case BeamToDraw::Lack::degenerate:
                 refusal = "the round trip is the unit matrix: the cavity has no unique eigen beam";
-            else
-                for (const BeamAnalysis::Plane* p : {&a->x, &a->y})
-                    if (refusal.empty() && !p->beam())
-                        refusal = "no Gaussian beam in " + std::string(p == &a->x ? "x" : "y")
-                                  + (a->configuration == BeamPath::open
-                                         ? ": the initial beam has no real radius"
-                                         : ": the round trip is on the edge of stability");
+                break;
+            case BeamToDraw::Lack::none:
+                if (!BeamToDraw::drawn(*a, 0) && !BeamToDraw::drawn(*a, 1))
+                    refusal = std::string("no Gaussian beam in x")
+                              + (a->configuration == BeamPath::open ? ": the initial beam has no real radius"
+                                                                    : ": the round trip is on the edge of stability");
+                break;
+            }
         }
         if (refusal.empty()) {
             std::unique_ptr<BeamPath> path = setup.toPath();
