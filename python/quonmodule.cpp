@@ -1315,6 +1315,9 @@ PYBIND11_MODULE(quon, m)
         })
         .def("__repr__", [](const ElementView& v) { return elementRepr(v.element()); });
 
+    // Lives as long as the module: the docstring points into it.
+    static const std::string configurationDoc =
+        PathConfiguration::wordList("'", " or ") + "; read and write, one undo step.";
     py::class_<PythonSetup, Shared>(m, "Setup", "A design: its configuration, wavelength and elements.")
         .def(py::init([](const std::string& configuration, quonargs::Float wavelength,
                          quonargs::ElementList elementList, const std::string& description,
@@ -1360,14 +1363,15 @@ PYBIND11_MODULE(quon, m)
                  pathOf(made->setup);  // a name used twice is refused here
                  return made;
              }),
-             py::arg("configuration") = "linear", py::arg("wavelength_um") = 1.0,
+             py::arg("configuration") = std::string(PathConfiguration::word(BeamPath::cavity)),
+             py::arg("wavelength_um") = 1.0,
              py::arg("elements") = py::list(), py::arg("description") = "",
              py::arg("initial_beam") = py::none())
         .def_property(
             "configuration", [](const PythonSetup& s) { return configurationWord(s.setup.configuration); },
             [](PythonSetup& s, const std::string& word) {
                 s.apply(DesignCommand::SetConfiguration{configurationOf(word)});
-            }, "'linear', 'ring' or 'open'; read and write, one undo step.")
+            }, configurationDoc.c_str())
         .def_property(
             "wavelength_um", [](const PythonSetup& s) { return s.setup.wavelength; },
             [](PythonSetup& s, quonargs::Float um) { s.apply(DesignCommand::SetWavelength{wavelengthOf(um)}); },
