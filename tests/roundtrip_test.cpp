@@ -1,6 +1,7 @@
 // The order of the factors of a system matrix, left to right, by element
 // index, and the direction the beam crosses each: the one plan that
 // BeamPath::systemMatrix and the stability maps all follow.
+#include "lib/beampath.h"
 #include "lib/elementcatalogue.h"
 #include "lib/roundtrip.h"
 

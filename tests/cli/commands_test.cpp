@@ -228,27 +228,22 @@ TEST_F(QuonCli, OverridesChangeTheDesignBeforeTheAnalysis)
 }
 
 // --set is the command the window and Python give a design: what the
-// command refuses, quon-cli refuses in the command's words, and what it
-// changes is what the document holds after the command.
-TEST_F(QuonCli, SetIsTheDesignCommand)
+// command refuses, quon-cli refuses with exit code 1 in the command's own
+// words (what it accepts is OverridesAreTheDocumentsCommands).
+TEST_F(QuonCli, SetRefusalsAreTheCommandsWords)
 {
     const Design design = planoConcave(100, 250);
     const std::string file = save(design, "design.quon");
-    for (const char* set : {"2:ROC=300", "Nope:d=1", "Gap:f=1", "Gap:d=12 mm", "7:d=1", "Gap"}) {
+    for (const char* set : {"7:d=1", "Gap:d=", "Gap:d=1,5", "HR:ROC=1"}) {
         SCOPED_TRACE(set);
         std::string why;
         const std::optional<DesignCommand> command = DesignCommand::parseSet(design, set, &why);
         DesignDocument document(design);
-        const bool applied = command && document.apply(*command, &why);
+        ASSERT_FALSE(command && document.apply(*command, &why));
         const Outcome run = cli({"report", file, "--json", "--set", set});
-        if (!applied) {
-            EXPECT_EQ(run.code, 1);
-            EXPECT_EQ(run.err, "quon-cli: " + std::string(command ? "" : "--set: ") + why + "\n");
-            EXPECT_EQ(run.out, "");
-            continue;
-        }
-        ASSERT_EQ(run.code, 0) << run.err;
-        EXPECT_EQ(Json::parse(run.out), coreReport(document.setup()));
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.err, "quon-cli: " + std::string(command ? "" : "--set: ") + why + "\n");
+        EXPECT_EQ(run.out, "");
     }
 }
 
