@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "lib/elementcatalogue.h"
 #include "lib/beampath.h"
 #include "lib/history.h"
 #include "lib/matrixgenerator.h"
@@ -20,7 +21,7 @@ std::unique_ptr<BeamPath> fiftyElements()
 {
     std::unique_ptr<BeamPath> path(new BeamPath());
     auto add = [&](MatrixGenerator::type kind) {
-        MatrixGenerator* e = MatrixGenerator::generate(kind);
+        MatrixGenerator* e = ElementCatalogue::create(kind).release();
         *path << e;
         e->setName(path->generateUniqueName(e->getTypeString()));
         return e;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "lib/beampath.h"
+#include "lib/elementcatalogue.h"
 #include "lib/matrixgenerator.h"
 
 namespace referencecavity {
@@ -28,7 +29,7 @@ constexpr int foldingMirror = 2;     // its "f", parameter 0
 
 inline MatrixGenerator* element(BeamPath& path, MatrixGenerator::type kind)
 {
-    MatrixGenerator* e = MatrixGenerator::generate(kind);
+    MatrixGenerator* e = ElementCatalogue::create(kind).release();
     path << e;
     e->setName(path.generateUniqueName(e->getTypeString()));
     return e;

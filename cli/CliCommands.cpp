@@ -22,6 +22,7 @@
 #include "lib/analysisreport.h"
 #include "lib/beamcsv.h"
 #include "lib/beamreading.h"
+#include "lib/beamtodraw.h"
 #include "lib/design/designcommand.h"
 #include "lib/design/designdocument.h"
 #include "lib/elementcatalogue.h"
@@ -203,12 +204,8 @@ std::string readable(double value)
 std::optional<Failure> applyOverrides(Setup& setup, const DesignOptions& options)
 {
     std::vector<DesignCommand> commands;
-    if (options.configuration == "linear")
-        commands.push_back(DesignCommand::SetConfiguration{BeamPath::cavity});
-    else if (options.configuration == "ring")
-        commands.push_back(DesignCommand::SetConfiguration{BeamPath::ring});
-    else if (options.configuration == "open")
-        commands.push_back(DesignCommand::SetConfiguration{BeamPath::open});
+    if (const std::optional<BeamPath::configuration> c = PathConfiguration::named(options.configuration))
+        commands.push_back(DesignCommand::SetConfiguration{*c});
     if (!options.wavelength.empty()) {
         const std::optional<double> um = number(options.wavelength);
         if (!um || !(*um > 0.0) || !std::isfinite(*um))
@@ -344,7 +341,7 @@ std::string curvature(const std::optional<BeamReading>& r)
 std::string reportTable(const std::string& file, const Setup& setup, const BeamAnalysis& a)
 {
     const bool open = a.configuration == BeamPath::open;
-    const char* configuration = open ? "open" : a.configuration == BeamPath::ring ? "ring" : "linear";
+    const char* configuration = PathConfiguration::word(a.configuration);
     std::string text = alignedTable({
         {"Design", file},
         {"Configuration", configuration},
@@ -403,32 +400,31 @@ std::optional<Failure> report(const ReportOptions& o, std::ostream& out)
     return emit(reportTable(o.design.file, setup, *analysis), o.out, out);
 }
 
-// The reason the window would show no beam for this analysis, or none when
-// it samples one.
-std::optional<std::string> noBeam(const BeamAnalysis& a, bool hasInitialBeam)
+// The reason the window would show no beam for this analysis (BeamToDraw),
+// or none when it draws one; a plane without a beam is then written as "-".
+std::optional<std::string> noBeam(const BeamAnalysis& a)
 {
-    if (a.configuration == BeamPath::open) {
-        if (!hasInitialBeam)
-            return "an open path needs an initial beam (\"initial_beam\" in the setup file)";
-        for (const BeamAnalysis::Plane* p : {&a.x, &a.y})
-            if (!p->beam())
-                return "no Gaussian beam in " + std::string(p == &a.x ? "x" : "y")
-                       + ": the initial beam has no real radius";
-        return std::nullopt;
-    }
-    if (!a.stable)
+    switch (BeamToDraw::lack(a)) {
+    case BeamToDraw::Lack::invalidWavelength:
+        return "the wavelength must be a positive number of micrometres";
+    case BeamToDraw::Lack::initialBeam:
+        return "an open path needs an initial beam (\"initial_beam\" in the setup file)";
+    case BeamToDraw::Lack::stability:
         return "the cavity is not stable in both planes ((A+D)/2 = " + readable(a.x.halfTrace)
                + " in x, " + readable(a.y.halfTrace) + " in y): it has no beam to sample";
-    if (a.degenerate)
+    case BeamToDraw::Lack::degenerate:
         return "the round trip is the unit matrix (degenerate): every beam is its own eigen beam";
-    if (!a.x.q || !a.y.q)
+    case BeamToDraw::Lack::eigenBeam:
         return "the cavity has no eigen beam";
-    for (const BeamAnalysis::Plane* p : {&a.x, &a.y})
-        if (!p->beam())
-            return "no Gaussian beam in " + std::string(p == &a.x ? "x" : "y")
-                   + ": the round trip is on the edge of stability ((A+D)/2 = "
-                   + readable(p->halfTrace) + ")";
-    return std::nullopt;
+    case BeamToDraw::Lack::none:
+        break;
+    }
+    if (BeamToDraw::drawn(a, 0) || BeamToDraw::drawn(a, 1))
+        return std::nullopt;
+    if (a.configuration == BeamPath::open)
+        return std::string("no Gaussian beam in x: the initial beam has no real radius");
+    return "no Gaussian beam in x: the round trip is on the edge of stability ((A+D)/2 = "
+           + readable(a.x.halfTrace) + ")";
 }
 
 std::optional<Failure> beam(const BeamOptions& o, std::ostream& out)
@@ -447,7 +443,7 @@ std::optional<Failure> beam(const BeamOptions& o, std::ostream& out)
     const std::optional<BeamAnalysis> analysis = AnalysisReport::analyse(setup, &why);
     if (!analysis)
         return Failure{CliCommands::refused, why};
-    if (const std::optional<std::string> reason = noBeam(*analysis, setup.initialBeam.has_value()))
+    if (const std::optional<std::string> reason = noBeam(*analysis))
         return Failure{CliCommands::refused, *reason};
 
     // The sampler follows the eigen (or initial) beams the analysis found,
@@ -884,6 +880,15 @@ std::optional<Failure> misalign(const MisalignOptions& o, std::ostream& out)
     return emit(text, std::string(), out);
 }
 
+// The words --configuration takes, as setup files write them.
+std::vector<std::string> configurationWords()
+{
+    std::vector<std::string> words;
+    for (BeamPath::configuration c : PathConfiguration::all())
+        words.push_back(PathConfiguration::word(c));
+    return words;
+}
+
 void addDesignOptions(CLI::App& command, DesignOptions& o)
 {
     command.add_option("FILE", o.file, "setup file (.quon)")->required();
@@ -895,7 +900,7 @@ void addDesignOptions(CLI::App& command, DesignOptions& o)
         ->allow_extra_args(false);
     command.add_option("--wavelength", o.wavelength, "override the wavelength")->type_name("UM");
     command.add_option("--configuration", o.configuration, "override how the path is closed")
-        ->check(CLI::IsMember({"linear", "ring", "open"}));
+        ->check(CLI::IsMember(configurationWords()));
 }
 
 // The solutions as a table: per solution its values, the targets as

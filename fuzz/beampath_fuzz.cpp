@@ -34,6 +34,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "lib/elementcatalogue.h"
 #include "lib/beampath.h"
 #include "lib/gaussmatrix.h"
 #include "lib/matrixgenerator.h"
@@ -183,7 +184,7 @@ private:
     {
         const int kind = in.ConsumeIntegralInRange<int>(-2, 12);
         MatrixGenerator* e =
-            MatrixGenerator::generate(static_cast<MatrixGenerator::type>(kind));
+            ElementCatalogue::create(static_cast<MatrixGenerator::type>(kind)).release();
         const bool exists = kind >= 0 && kind <= 11 && kind != MatrixGenerator::custom;
         if (!exists) {
             if (e)

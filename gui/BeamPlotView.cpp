@@ -4,6 +4,7 @@
 #include "gui/SceneRenderer.h"
 #include "lib/beamanalysis.h"
 #include "lib/beampath.h"
+#include "lib/beamtodraw.h"
 #include "lib/propagation.h"
 #include "lib/q.h"
 #include "lib/render/beamfigure.h"
@@ -41,7 +42,7 @@ bool BeamPlotView::Inputs::operator==(const Inputs& o) const
            && m2[0] == o.m2[0] && m2[1] == o.m2[1];
 }
 
-void BeamPlotView::sample(const BeamAnalysis& analysis, bool initialBeamRead)
+void BeamPlotView::sample(const BeamAnalysis& analysis)
 {
     analysed = analysis;
 
@@ -59,20 +60,16 @@ void BeamPlotView::sample(const BeamAnalysis& analysis, bool initialBeamRead)
                        ? std::string()
                        : BeamPlotComposer::unstableLine(stable, halfTrace);
 
-    bool run = false;
-    if (analysis.configuration == BeamPath::open) {
-        // A field that is not a number keeps the previous samples on show.
-        run = initialBeamRead && analysis.x.q && analysis.y.q;
-        if (run) {
-            inputs.initialBeam = true;
-            inputs.qx[0] = analysis.x.q->Real();
-            inputs.qx[1] = analysis.x.q->Imag();
-            inputs.qy[0] = analysis.y.q->Real();
-            inputs.qy[1] = analysis.y.q->Imag();
-        }
-    } else {
-        run = w.stablePath && inputs.lambda != 0.0 && !w.degeneratePath && analysis.x.q
-              && analysis.y.q;
+    // The rule every front end draws by. On an open path a field that is
+    // not a number leaves no initial beam, and the previous samples stay on
+    // show.
+    const bool run = BeamToDraw::lack(analysis) == BeamToDraw::Lack::none;
+    if (run && analysis.configuration == BeamPath::open) {
+        inputs.initialBeam = true;
+        inputs.qx[0] = analysis.x.q->Real();
+        inputs.qx[1] = analysis.x.q->Imag();
+        inputs.qy[0] = analysis.y.q->Real();
+        inputs.qy[1] = analysis.y.q->Imag();
     }
 
     unchanged = settledInputs && *settledInputs == inputs;

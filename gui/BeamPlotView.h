@@ -24,9 +24,10 @@ class BeamPlotView {
 public:
     explicit BeamPlotView(MainWindow& window);
 
-    // Runs the sampler from the analysed beam when the path can carry one.
-    // An open path is sampled only when its initial beam was read.
-    void sample(const BeamAnalysis& analysis, bool initialBeamRead);
+    // Runs the sampler from the analysed beam when the path can carry one
+    // (BeamToDraw). An open path has a beam only when its initial beam was
+    // read and given to the analysis.
+    void sample(const BeamAnalysis& analysis);
     // Composes the picture into the bitmap (unless this run reuses it) and
     // asks the panel to show it.
     void rePlot();

@@ -46,16 +46,10 @@ CavityView::CavityView(MainWindow& window) : w(window) {}
 
 std::optional<BeamPath::configuration> CavityView::selectedConfiguration() const
 {
-    switch (w.ConfigurationChoice->GetSelection()) {
-    case 0:
-        return BeamPath::cavity;
-    case 1:
-        return BeamPath::ring;
-    case 2:
-        return BeamPath::open;
-    default:
+    const int item = w.ConfigurationChoice->GetSelection();
+    if (item < 0 || static_cast<std::size_t>(item) >= PathConfiguration::all().size())
         return std::nullopt;
-    }
+    return PathConfiguration::all()[static_cast<std::size_t>(item)];
 }
 
 std::vector<wxTextCtrl*> CavityView::beamFields() const
@@ -214,8 +208,9 @@ void CavityView::showBeam(const BeamAnalysis& analysis)
 
 void CavityView::showConfiguration(BeamPath::configuration configuration)
 {
-    const int item = configuration == BeamPath::ring ? 1 : configuration == BeamPath::open ? 2 : 0;
-    w.ConfigurationChoice->SetSelection(item);
+    const auto& all = PathConfiguration::all();
+    const auto at = std::find(all.begin(), all.end(), configuration);
+    w.ConfigurationChoice->SetSelection(at == all.end() ? 0 : static_cast<int>(at - all.begin()));
     adaptTo(configuration);
 }
 

@@ -169,9 +169,12 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
                                wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
     elementDataTable = new wxGrid(this, 4, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
     label_11 = new wxStaticText(this, wxID_ANY, "Cavity Properties");
-    const wxString configurationChoices[] = {"Linear", "Ring", "Open"};
+    // CavityView reads the items in this order.
+    wxArrayString configurationChoices;
+    for (BeamPath::configuration c : PathConfiguration::all())
+        configurationChoices.Add(PathConfiguration::title(c));
     ConfigurationChoice = new wxRadioBox(panel_2, wxID_ANY, "Configuration",
-                                         wxDefaultPosition, wxDefaultSize, 3,
+                                         wxDefaultPosition, wxDefaultSize,
                                          configurationChoices, 0, wxRA_SPECIFY_ROWS);
     label_8 = new wxStaticText(this, wxID_ANY, "Wavelength (micron):");
     WavelengthText = new wxTextCtrl(this, 30, "1");
@@ -523,7 +526,7 @@ void MainWindow::plotBeam()
         degeneratePath = analysis.degenerate;
         cavityView->showBeam(analysis);
         if (BeamPropagation) {
-            beamPlotView->sample(analysis, initialBeam);
+            beamPlotView->sample(analysis);
             if (beamTableWindow)
                 beamTableWindow->follow(analysis);
             if (misalignmentWindow)

@@ -7,17 +7,6 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const char* configurationWord(BeamPath::configuration c)
-{
-    // The words of the setup files, so a report reads like the file it
-    // came from.
-    switch (c) {
-    case BeamPath::open: return "open";
-    case BeamPath::ring: return "ring";
-    default: return "linear";
-    }
-}
-
 // w and R of one beam parameter as BeamReading reads them; null where there
 // is no beam parameter or it carries no beam (the edge of stability).
 Json beam(const std::optional<BeamReading>& r)
@@ -114,7 +103,9 @@ Json AnalysisReport::toJson(const Setup& setup, const BeamAnalysis& analysis)
 {
     const bool open = analysis.configuration == BeamPath::open;
     Json doc = Json::object();
-    doc["configuration"] = configurationWord(analysis.configuration);
+    // The words of the setup files, so a report reads like the file it
+    // came from.
+    doc["configuration"] = PathConfiguration::word(analysis.configuration);
     doc["wavelength_um"] = number(setup.wavelength);
     doc["cavity_length_mm"] = number(analysis.cavityLength);
     doc["path_length_mm"] = number(analysis.pathLength);

@@ -177,8 +177,7 @@ void BeamPath::write(std::ostream& os) const
     // The listing keeps the stream's number format, but its decimal point
     // must not follow a user locale that the GUI process may have set.
     const std::locale previous = os.imbue(std::locale::classic());
-    const char* word = c == open ? "Open" : c == cavity ? "Linear" : c == ring ? "Ring" : "";
-    os << "Beam Path Data: Configuration " << word << ".\n Elements:" << std::endl;
+    os << "Beam Path Data: Configuration " << title(c) << ".\n Elements:" << std::endl;
     for (const auto& e : Matrix) {
         if (!e)
             continue;

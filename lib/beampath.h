@@ -21,18 +21,13 @@
 #include "lib/error.h"
 #include "lib/gaussmatrix.h"
 #include "lib/matrixgenerator.h"
+#include "lib/pathconfiguration.h"
 #include "lib/q.h"
 
-class BeamPath : private Error {
+// BeamPath::configuration, BeamPath::open, ... and their words are
+// PathConfiguration's.
+class BeamPath : public PathConfiguration, private Error {
 public:
-    // Fixed underlying type: any int converted from a user choice is a valid
-    // value, and systemMatrix reports the ones that are not a configuration.
-    enum configuration : int {
-        open = 0,    // a beam enters at element 0 and leaves after the last
-        cavity = 1,  // linear (standing-wave) cavity between two end mirrors
-        ring = 2     // after the last element the beam returns to element 0
-    };
-
     BeamPath();  // empty, configuration 'cavity'
     // Deep copy: same configuration, and for each element in order a copy of
     // the same kind with the same name, distance and parameters.

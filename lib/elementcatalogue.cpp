@@ -1,6 +1,7 @@
 #include "lib/elementcatalogue.h"
 
 #include <cstddef>
+#include <iostream>
 #include <iterator>
 
 #include "lib/matrices/brewsterwindowmatrix.h"
@@ -35,32 +36,31 @@ Owned copyAs(const MatrixGenerator& e)
 
 struct Entry {
     MatrixGenerator::type kind;
-    const char* name;
     Owned (*create)();                        // null: no class for the kind
     Owned (*copy)(const MatrixGenerator&);
 };
 
 constexpr Entry entries[] = {
-    {MatrixGenerator::propagation, "Propagation",
+    {MatrixGenerator::propagation,
      createAs<PropagationMatrix>, copyAs<PropagationMatrix>},
-    {MatrixGenerator::flatInterface, "Flat Interface",
+    {MatrixGenerator::flatInterface,
      createAs<FlatInterfaceMatrix>, copyAs<FlatInterfaceMatrix>},
-    {MatrixGenerator::curvedInterface, "Curved Interface",
+    {MatrixGenerator::curvedInterface,
      createAs<CurvedInterfaceMatrix>, copyAs<CurvedInterfaceMatrix>},
-    {MatrixGenerator::lens, "Lens", createAs<LensMatrix>, copyAs<LensMatrix>},
-    {MatrixGenerator::custom, "Custom Element", nullptr, nullptr},
-    {MatrixGenerator::numerical, "Numerical ABCD Element",
+    {MatrixGenerator::lens, createAs<LensMatrix>, copyAs<LensMatrix>},
+    {MatrixGenerator::custom, nullptr, nullptr},
+    {MatrixGenerator::numerical,
      createAs<NumericalMatrix>, copyAs<NumericalMatrix>},
-    {MatrixGenerator::flatEndMirror, "Flat End Mirror",
+    {MatrixGenerator::flatEndMirror,
      createAs<FlatMirrorMatrix>, copyAs<FlatMirrorMatrix>},
-    {MatrixGenerator::curvedEndMirror, "Curved End Mirror",
+    {MatrixGenerator::curvedEndMirror,
      createAs<CurvedEndMirrorMatrix>, copyAs<CurvedEndMirrorMatrix>},
-    {MatrixGenerator::curvedMirror, "Curved Mirror",
+    {MatrixGenerator::curvedMirror,
      createAs<CurvedMirrorMatrix>, copyAs<CurvedMirrorMatrix>},
-    {MatrixGenerator::duct, "Duct", createAs<DuctMatrix>, copyAs<DuctMatrix>},
-    {MatrixGenerator::brewsterWindow, "Brewster Plate",
+    {MatrixGenerator::duct, createAs<DuctMatrix>, copyAs<DuctMatrix>},
+    {MatrixGenerator::brewsterWindow,
      createAs<BrewsterWindowMatrix>, copyAs<BrewsterWindowMatrix>},
-    {MatrixGenerator::thermalLens, "Thermal Lens",
+    {MatrixGenerator::thermalLens,
      createAs<ThermalLensMatrix>, copyAs<ThermalLensMatrix>},
 };
 
@@ -99,6 +99,15 @@ std::unique_ptr<MatrixGenerator> ElementCatalogue::create(MatrixGenerator::type 
     return entry->create();
 }
 
+MatrixGenerator* MatrixGenerator::generate(const MatrixGenerator::type& t)
+{
+    if (!ElementCatalogue::contains(t)) {
+        std::cout << "ERROR: Invalid element type in MatrixGenerator::generate()." << std::endl;
+        return nullptr;
+    }
+    return ElementCatalogue::create(t).release();
+}
+
 std::unique_ptr<MatrixGenerator> ElementCatalogue::copy(const MatrixGenerator& e)
 {
     const Entry* entry = find(e.getType());
@@ -118,14 +127,13 @@ std::unique_ptr<MatrixGenerator> ElementCatalogue::copy(const MatrixGenerator& e
 
 std::string ElementCatalogue::displayName(MatrixGenerator::type t)
 {
-    const Entry* entry = find(t);
-    return entry ? entry->name : "Unknown Element";
+    return MatrixGenerator::getTypeString(t);
 }
 
 std::optional<MatrixGenerator::type> ElementCatalogue::kindFromName(const std::string& name)
 {
     for (const Entry& entry : entries)
-        if (name == entry.name)
+        if (name == MatrixGenerator::getTypeString(entry.kind))
             return entry.kind;
     return std::nullopt;
 }

@@ -1,9 +1,7 @@
 #include "lib/matrixgenerator.h"
 
-#include <iostream>
+#include <iterator>
 #include <utility>
-
-#include "lib/elementcatalogue.h"
 
 MatrixGenerator::MatrixGenerator(MatrixGenerator::type t)
     : matrixType(t), Name(), distance(0.0), scalable(false)
@@ -73,14 +71,14 @@ std::string MatrixGenerator::getTypeString() const
 
 std::string MatrixGenerator::getTypeString(const MatrixGenerator::type& t)
 {
-    return ElementCatalogue::displayName(t);
-}
-
-MatrixGenerator* MatrixGenerator::generate(const MatrixGenerator::type& t)
-{
-    if (!ElementCatalogue::contains(t)) {
-        std::cout << "ERROR: Invalid element type in MatrixGenerator::generate()." << std::endl;
-        return nullptr;
-    }
-    return ElementCatalogue::create(t).release();
+    // In the order of the kinds' values. Setup files and every front end
+    // find kinds by these names, so they never change.
+    static const char* const names[] = {
+        "Propagation",   "Flat Interface",  "Curved Interface",  "Lens",
+        "Custom Element", "Numerical ABCD Element", "Flat End Mirror", "Curved End Mirror",
+        "Curved Mirror", "Duct",            "Brewster Plate",    "Thermal Lens",
+    };
+    static_assert(std::size(names) == thermalLens + 1, "one name per kind");
+    const int i = static_cast<int>(t);
+    return i >= 0 && i < static_cast<int>(std::size(names)) ? names[i] : "Unknown Element";
 }

@@ -1,5 +1,6 @@
-// The abstract optical element and the list of element kinds (made, copied
-// and named by ElementCatalogue).
+// The abstract optical element, the list of element kinds and their names.
+// The concrete classes are made and copied by ElementCatalogue, which knows
+// them all; this protocol knows none of them.
 //
 // An element is one entry of a beam path: a kind, a user-visible name, a
 // length along the path (mm) and a few numeric parameters. It produces its
@@ -90,8 +91,8 @@ public:
 
     // Factory: a new element of the kind with default parameters, owned by
     // the caller. Null for 'custom' (silently) and for a value outside 0..11
-    // (after an error line on standard output). ElementCatalogue::create is
-    // the same without the error line, returning ownership explicitly.
+    // (after an error line on standard output). It is ElementCatalogue's
+    // create, and is defined there: this protocol knows no element class.
     static MatrixGenerator* generate(const MatrixGenerator::type& t);
 
 private:

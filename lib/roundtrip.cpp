@@ -1,16 +1,16 @@
 #include "lib/roundtrip.h"
 
-RoundTrip::RoundTrip(BeamPath::configuration c, int elements)
+RoundTrip::RoundTrip(PathConfiguration::configuration c, int elements)
     : isKnown(true), count(0), rising(0), fold(0)
 {
     const int n = elements > 0 ? elements : 0;
     switch (c) {
-    case BeamPath::open:
-    case BeamPath::ring:
+    case PathConfiguration::open:
+    case PathConfiguration::ring:
         count = n;
         fold = n - 1;
         break;
-    case BeamPath::cavity:
+    case PathConfiguration::cavity:
         if (n >= 2) {
             count = 2 * n - 2;
             rising = n - 1;

@@ -24,15 +24,15 @@
 #ifndef QUON_LIB_ROUNDTRIP_H
 #define QUON_LIB_ROUNDTRIP_H
 
-#include "lib/beampath.h"
 #include "lib/gaussmatrix.h"
+#include "lib/pathconfiguration.h"
 
 class RoundTrip {
 public:
     // The order for a path of 'elements' elements (negative counts as 0)
     // closed as 'c'. A value that is no configuration gives no factors and
     // known() false.
-    RoundTrip(BeamPath::configuration c, int elements);
+    RoundTrip(PathConfiguration::configuration c, int elements);
 
     // False when the configuration was none of open, cavity, ring.
     bool known() const { return isKnown; }

@@ -24,15 +24,6 @@ using Json = nlohmann::json;
 // equal texts and an element's parameters appear in the element's order.
 using OrderedJson = nlohmann::ordered_json;
 
-const char* configurationName(BeamPath::configuration c)
-{
-    switch (c) {
-    case BeamPath::open: return "open";
-    case BeamPath::ring: return "ring";
-    default: return "linear";
-    }
-}
-
 // JSON has no infinities or not-a-number; the strings stand in for them.
 OrderedJson number(double v)
 {
@@ -294,15 +285,11 @@ Setup readSetup(const Json& doc)
         s.description = textIn(doc, "description", "");
 
     const std::string configuration = textIn(doc, "configuration", "");
-    if (configuration == "linear")
-        s.configuration = BeamPath::cavity;
-    else if (configuration == "ring")
-        s.configuration = BeamPath::ring;
-    else if (configuration == "open")
-        s.configuration = BeamPath::open;
+    if (const std::optional<BeamPath::configuration> named = PathConfiguration::named(configuration))
+        s.configuration = *named;
     else
-        refuse("unknown configuration " + inQuotes(configuration)
-               + "; it is \"linear\", \"ring\" or \"open\"");
+        refuse("unknown configuration " + inQuotes(configuration) + "; it is "
+               + PathConfiguration::wordList("\"", " or "));
 
     s.wavelength = numberIn(doc, "wavelength_um", "");
 
@@ -361,7 +348,7 @@ std::string SetupFile::write(const Setup& s)
         OrderedJson doc;
         doc["quon_setup"] = version;
         doc["description"] = s.description;
-        doc["configuration"] = configurationName(s.configuration);
+        doc["configuration"] = PathConfiguration::word(s.configuration);
         doc["wavelength_um"] = number(s.wavelength);
         if (s.initialBeam) {
             OrderedJson& beam = doc["initial_beam"];

@@ -197,7 +197,7 @@ std::optional<StabilityGrid::Result> StabilityGrid::compute(const Setup& setup, 
     if (!path)
         return refuse(why);
     if (!RoundTrip(path->getConfiguration(), path->getElements()).known())
-        return refuse("the design's configuration is none of linear, ring and open");
+        return refuse("the design's configuration is none of " + PathConfiguration::wordList("", " and "));
     if (path->getConfiguration() == BeamPath::open)
         return refuse("an open path has no round trip, so no stability map");
     double* px = request.x.in(*path);

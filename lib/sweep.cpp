@@ -251,7 +251,7 @@ std::optional<Sweep::Result> Sweep::run(const Setup& setup, const ParameterRef& 
         return refuse(why);
     const RoundTrip roundTrip(path->getConfiguration(), path->getElements());
     if (!roundTrip.known())
-        return refuse("the configuration is none of linear, ring and open");
+        return refuse("the configuration is none of " + PathConfiguration::wordList("", " and "));
     const double* target = parameter.in(*path);
     if (!target || parameter.element >= static_cast<std::size_t>(path->getElements()))
         return refuse("the setup has no parameter " + parameter.text(setup));

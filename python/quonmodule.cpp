@@ -28,6 +28,7 @@
 #include "lib/analysisreport.h"
 #include "lib/beamprobe.h"
 #include "lib/beamreading.h"
+#include "lib/beamtodraw.h"
 #include "lib/beampath.h"
 #include "lib/elementcatalogue.h"
 #include "lib/match/matchspec.h"
@@ -136,18 +137,15 @@ double number(py::handle value, const std::string& what)
 
 std::string configurationWord(BeamPath::configuration c)
 {
-    return c == BeamPath::open ? "open" : c == BeamPath::ring ? "ring" : "linear";
+    return PathConfiguration::word(c);
 }
 
 BeamPath::configuration configurationOf(const std::string& word)
 {
-    if (word == "linear")
-        return BeamPath::cavity;
-    if (word == "ring")
-        return BeamPath::ring;
-    if (word == "open")
-        return BeamPath::open;
-    throw py::value_error("no configuration '" + word + "': the configurations are 'linear', 'ring' and 'open'");
+    if (const std::optional<BeamPath::configuration> c = PathConfiguration::named(word))
+        return *c;
+    throw py::value_error("no configuration '" + word + "': the configurations are "
+                          + PathConfiguration::wordList("'", " and "));
 }
 
 double wavelengthOf(py::handle value)
@@ -296,25 +294,32 @@ py::dict sample(const PythonSetup& self, py::handle stepValue)
     {
         py::gil_scoped_release released;
         const std::optional<BeamAnalysis> a = AnalysisReport::analyse(setup, &refusal);
-        // The window's rule for drawing a beam: an open path with an initial
-        // beam, or a cavity stable in both planes that is not degenerate.
+        // The window's rule for drawing a beam (BeamToDraw); a plane without
+        // a beam is then NaN throughout.
         if (a) {
-            if (!a->x.q || !a->y.q)
-                refusal = a->configuration == BeamPath::open
-                              ? "an open path needs an initial beam to be sampled"
-                              : "the cavity is not stable in both planes (half traces "
-                                    + numbertext::formatShortest(a->x.halfTrace) + ", "
-                                    + numbertext::formatShortest(a->y.halfTrace)
-                                    + "): it has no beam to sample";
-            else if (a->degenerate)
+            switch (BeamToDraw::lack(*a)) {
+            case BeamToDraw::Lack::invalidWavelength:
+                refusal = "the wavelength must be a positive number of micrometres";
+                break;
+            case BeamToDraw::Lack::initialBeam:
+                refusal = "an open path needs an initial beam to be sampled";
+                break;
+            case BeamToDraw::Lack::stability:
+            case BeamToDraw::Lack::eigenBeam:
+                refusal = "the cavity is not stable in both planes (half traces "
+                          + numbertext::formatShortest(a->x.halfTrace) + ", "
+                          + numbertext::formatShortest(a->y.halfTrace) + "): it has no beam to sample";
+                break;
+            case BeamToDraw::Lack::degenerate:
                 refusal = "the round trip is the unit matrix: the cavity has no unique eigen beam";
-            else
-                for (const BeamAnalysis::Plane* p : {&a->x, &a->y})
-                    if (refusal.empty() && !p->beam())
-                        refusal = "no Gaussian beam in " + std::string(p == &a->x ? "x" : "y")
-                                  + (a->configuration == BeamPath::open
-                                         ? ": the initial beam has no real radius"
-                                         : ": the round trip is on the edge of stability");
+                break;
+            case BeamToDraw::Lack::none:
+                if (!BeamToDraw::drawn(*a, 0) && !BeamToDraw::drawn(*a, 1))
+                    refusal = std::string("no Gaussian beam in x")
+                              + (a->configuration == BeamPath::open ? ": the initial beam has no real radius"
+                                                                    : ": the round trip is on the edge of stability");
+                break;
+            }
         }
         if (refusal.empty()) {
             std::unique_ptr<BeamPath> path = setup.toPath();
@@ -1294,6 +1299,9 @@ PYBIND11_MODULE(quon, m)
         })
         .def("__repr__", [](const ElementView& v) { return elementRepr(v.element()); });
 
+    // Lives as long as the module: the docstring points into it.
+    static const std::string configurationDoc =
+        PathConfiguration::wordList("'", " or ") + "; read and write, one undo step.";
     py::class_<PythonSetup, Shared>(m, "Setup", "A design: its configuration, wavelength and elements.")
         .def(py::init([](const std::string& configuration, quonargs::Float wavelength,
                          quonargs::ElementList elementList, const std::string& description,
@@ -1339,14 +1347,15 @@ PYBIND11_MODULE(quon, m)
                  pathOf(made->setup);  // a name used twice is refused here
                  return made;
              }),
-             py::arg("configuration") = "linear", py::arg("wavelength_um") = 1.0,
+             py::arg("configuration") = std::string(PathConfiguration::word(BeamPath::cavity)),
+             py::arg("wavelength_um") = 1.0,
              py::arg("elements") = py::list(), py::arg("description") = "",
              py::arg("initial_beam") = py::none())
         .def_property(
             "configuration", [](const PythonSetup& s) { return configurationWord(s.setup.configuration); },
             [](PythonSetup& s, const std::string& word) {
                 s.apply(DesignCommand::SetConfiguration{configurationOf(word)});
-            }, "'linear', 'ring' or 'open'; read and write, one undo step.")
+            }, configurationDoc.c_str())
         .def_property(
             "wavelength_um", [](const PythonSetup& s) { return s.setup.wavelength; },
             [](PythonSetup& s, quonargs::Float um) { s.apply(DesignCommand::SetWavelength{wavelengthOf(um)}); },

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/elementcatalogue.h"
 #include "lib/beamanalysis.h"
 #include "lib/beampath.h"
 #include "lib/matrixgenerator.h"
@@ -365,7 +366,7 @@ TEST_F(BeamAnalysisTest, WaistsInsideDuctsAndBrewsterPlatesAreFound)
         BeamPath path;
         path.setConfiguration(BeamPath::open);
         add(path, MatrixGenerator::propagation, {{"d", 30.0}});
-        MatrixGenerator* e = MatrixGenerator::generate(c.kind);
+        MatrixGenerator* e = ElementCatalogue::create(c.kind).release();
         for (const auto& p : c.parameters)
             *e->getParameter(std::string(p.first)) = p.second;
         path << e;
@@ -653,7 +654,7 @@ TEST_F(BeamAnalysisTest, DegenerateInputsFinishAndKeepTheRules)
                          std::vector<std::pair<const char*, double>> parameters) {
         return [kind, parameters](BeamPath& p) {
             add(p, MatrixGenerator::flatEndMirror);
-            MatrixGenerator* e = MatrixGenerator::generate(kind);
+            MatrixGenerator* e = ElementCatalogue::create(kind).release();
             for (const auto& q : parameters)
                 *e->getParameter(std::string(q.first)) = q.second;
             p << e;

@@ -1,6 +1,7 @@
 // The beam path as an owning container: order after edits, lookup, unique
 // names, deep copies and element lifetimes. Run under ASan/UBSan too, which
 // turns a leaked or twice-destroyed element into a failure.
+#include "lib/elementcatalogue.h"
 #include "lib/beampath.h"
 
 #include <cmath>
@@ -15,7 +16,7 @@ namespace {
 
 MatrixGenerator* named(MatrixGenerator::type t, const std::string& name)
 {
-    MatrixGenerator* e = MatrixGenerator::generate(t);
+    MatrixGenerator* e = ElementCatalogue::create(t).release();
     e->setName(name);
     return e;
 }
@@ -161,7 +162,7 @@ TEST(BeamPathContainer, NamingEachNewElementGivesASequence)
 {
     BeamPath p;
     for (int i = 0; i < 3; ++i) {
-        MatrixGenerator* e = MatrixGenerator::generate(MatrixGenerator::lens);
+        MatrixGenerator* e = ElementCatalogue::create(MatrixGenerator::lens).release();
         p << e;  // placed first, named afterwards: its empty name must not matter
         e->setName(p.generateUniqueName(e->getTypeString()));
     }
@@ -209,7 +210,7 @@ TEST(BeamPathCopy, EveryKindIsCopiedAsItselfWithItsParameters)
         BeamPath source;
         source.setConfiguration(c);
         for (int t = 0; t <= 10; ++t) {
-            MatrixGenerator* e = MatrixGenerator::generate(static_cast<MatrixGenerator::type>(t));
+            MatrixGenerator* e = ElementCatalogue::create(static_cast<MatrixGenerator::type>(t)).release();
             if (!e)
                 continue;  // the custom kind has no class
             source << e;

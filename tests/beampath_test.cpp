@@ -1,5 +1,6 @@
 // System matrix, stability and lengths of beam paths, checked against the
 // closed forms of simple resonators and single-pass systems.
+#include "lib/elementcatalogue.h"
 #include "lib/beampath.h"
 
 #include <cmath>
@@ -17,7 +18,7 @@ namespace {
 MatrixGenerator* element(MatrixGenerator::type t, const char* parameter = nullptr,
                          double value = 0)
 {
-    MatrixGenerator* e = MatrixGenerator::generate(t);
+    MatrixGenerator* e = ElementCatalogue::create(t).release();
     if (parameter)
         *e->getParameter(std::string(parameter)) = value;
     return e;
@@ -377,7 +378,7 @@ TEST(BeamPathSystemMatrix, ARoundTripFromAFlatEndMirrorHasAEqualToD)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MatrixGenerator* e = MatrixGenerator::generate(c.kind);
+        MatrixGenerator* e = ElementCatalogue::create(c.kind).release();
         for (const auto& p : c.parameters)
             if (p.first)
                 *e->getParameter(std::string(p.first)) = p.second;

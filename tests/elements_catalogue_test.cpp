@@ -23,7 +23,7 @@ using Element = std::unique_ptr<MatrixGenerator>;
 
 Element make(Kind k)
 {
-    return Element(MatrixGenerator::generate(k));
+    return ElementCatalogue::create(k);
 }
 
 void expectSameMatrix(const GaussMatrix& a, const GaussMatrix& b)
@@ -113,11 +113,17 @@ TEST(ElementCatalogue, KindsOutsideTheCatalogue)
     for (int k : {12, -1, 999, std::numeric_limits<int>::min()}) {
         SCOPED_TRACE(k);
         EXPECT_EQ(MatrixGenerator::getTypeString(static_cast<Kind>(k)), "Unknown Element");
+        // The catalogue's own factory is silent; the element protocol's
+        // reports the inconsistency on standard output.
         testing::internal::CaptureStdout();
         Element e = make(static_cast<Kind>(k));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(e, nullptr);
+        testing::internal::CaptureStdout();
+        Element g(MatrixGenerator::generate(static_cast<Kind>(k)));
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   "ERROR: Invalid element type in MatrixGenerator::generate().\n");
-        EXPECT_EQ(e, nullptr);
+        EXPECT_EQ(g, nullptr);
     }
 }
 

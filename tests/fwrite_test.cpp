@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "lib/elementcatalogue.h"
 #include "lib/beampath.h"
 #include "lib/fwrite.h"
 #include "lib/matrixgenerator.h"
@@ -303,7 +304,7 @@ TEST_F(FWriteReplace, AReadOnlyFileIsNotReplaced)
 
 MatrixGenerator* add(BeamPath& path, MatrixGenerator::type kind, const char* name)
 {
-    MatrixGenerator* e = MatrixGenerator::generate(kind);
+    MatrixGenerator* e = ElementCatalogue::create(kind).release();
     e->setName(name);
     path << e;
     return e;

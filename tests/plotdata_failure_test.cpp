@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "lib/elementcatalogue.h"
 #include "lib/beampath.h"
 #include "lib/matrixgenerator.h"
 #include "lib/propagation.h"
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         path.setConfiguration(BeamPath::open);
-        MatrixGenerator* d = MatrixGenerator::generate(MatrixGenerator::propagation);
+        MatrixGenerator* d = ElementCatalogue::create(MatrixGenerator::propagation).release();
         *d->getParameter("d") = 0.3;
         path << d;
         sampler.setBeamPath(&path);

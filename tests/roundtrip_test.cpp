@@ -1,6 +1,8 @@
 // The order of the factors of a system matrix, left to right, by element
 // index, and the direction the beam crosses each: the one plan that
 // BeamPath::systemMatrix and the stability maps all follow.
+#include "lib/beampath.h"
+#include "lib/elementcatalogue.h"
 #include "lib/roundtrip.h"
 
 #include <cmath>
@@ -69,7 +71,7 @@ TEST(RoundTrip, AValueThatIsNoConfigurationHasNoFactors)
 std::unique_ptr<MatrixGenerator> make(MatrixGenerator::type kind,
                                       std::vector<std::pair<std::string, double>> values)
 {
-    std::unique_ptr<MatrixGenerator> e(MatrixGenerator::generate(kind));
+    std::unique_ptr<MatrixGenerator> e(ElementCatalogue::create(kind).release());
     for (const auto& v : values)
         *e->getParameter(v.first) = v.second;
     return e;

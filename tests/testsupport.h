@@ -4,6 +4,7 @@
 #define QUON_TESTS_TESTSUPPORT_H
 
 #include "lib/beampath.h"
+#include "lib/elementcatalogue.h"
 #include "lib/matrixgenerator.h"
 
 #include <fstream>
@@ -32,7 +33,7 @@ inline bool exists(const std::string& name)
 inline MatrixGenerator* add(BeamPath& path, MatrixGenerator::type kind,
                             std::initializer_list<std::pair<const char*, double>> parameters = {})
 {
-    MatrixGenerator* e = MatrixGenerator::generate(kind);
+    MatrixGenerator* e = ElementCatalogue::create(kind).release();
     for (const auto& p : parameters)
         *e->getParameter(std::string(p.first)) = p.second;
     path << e;

@@ -5,6 +5,7 @@
 
 #include "lib/analysisreport.h"
 #include "lib/beamanalysis.h"
+#include "lib/beamtodraw.h"
 #include "lib/elementcatalogue.h"
 #include "lib/parameterref.h"
 #include "lib/propagation.h"
@@ -22,23 +23,28 @@ std::optional<Figure> refuse(std::string* why, const std::string& message)
     return std::nullopt;
 }
 
-// Why the design has no beam to draw, as quon-cli's beam says it; empty when
-// it has one.
-std::string noBeam(const Setup& setup, const BeamAnalysis& a)
+// Why the design has no beam to draw (BeamToDraw), as quon-cli's beam says
+// it; empty when it has one.
+std::string noBeam(const BeamAnalysis& a)
 {
-    if (a.configuration == BeamPath::open) {
-        if (!setup.initialBeam)
-            return "an open path needs an initial beam (\"initial_beam\" in the setup file)";
-        if (!a.x.beam() && !a.y.beam())
-            return "the initial beam has no real radius in either plane";
-        return std::string();
-    }
-    if (!a.stable)
+    switch (BeamToDraw::lack(a)) {
+    case BeamToDraw::Lack::invalidWavelength:
+        return "the wavelength must be a positive number of micrometres";
+    case BeamToDraw::Lack::initialBeam:
+        return "an open path needs an initial beam (\"initial_beam\" in the setup file)";
+    case BeamToDraw::Lack::stability:
         return "the cavity is not stable in both planes: it has no beam to draw";
-    if (a.degenerate)
+    case BeamToDraw::Lack::degenerate:
         return "the round trip is the unit matrix (degenerate): every beam is its own eigen beam";
-    if (!a.x.q || !a.y.q)
+    case BeamToDraw::Lack::eigenBeam:
         return "the cavity has no eigen beam";
+    case BeamToDraw::Lack::none:
+        break;
+    }
+    if (!BeamToDraw::drawn(a, 0) && !BeamToDraw::drawn(a, 1))
+        return a.configuration == BeamPath::open
+                   ? "the initial beam has no real radius in either plane"
+                   : "the round trip is on the edge of stability in both planes: it has no beam to draw";
     return std::string();
 }
 
@@ -48,7 +54,7 @@ std::optional<Figure> beam(const Setup& setup, const PlotFigure::Request& r, std
     const std::optional<BeamAnalysis> analysis = AnalysisReport::analyse(setup, &message);
     if (!analysis)
         return refuse(why, message);
-    const std::string reason = noBeam(setup, *analysis);
+    const std::string reason = noBeam(*analysis);
     if (!reason.empty())
         return refuse(why, reason);
     std::unique_ptr<BeamPath> path = setup.toPath(&message);

@@ -19,6 +19,7 @@
 #include <limits>
 #include <locale>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -224,6 +225,52 @@ TEST_F(QuonCli, OverridesChangeTheDesignBeforeTheAnalysis)
         c.change(expected);
         EXPECT_EQ(Json::parse(run.out), coreReport(expected));
     }
+}
+
+// --set is the command the window and Python give a design: what the
+// command refuses, quon-cli refuses with exit code 1 in the command's own
+// words (what it accepts is OverridesAreTheDocumentsCommands).
+TEST_F(QuonCli, SetRefusalsAreTheCommandsWords)
+{
+    const Design design = planoConcave(100, 250);
+    const std::string file = save(design, "design.quon");
+    for (const char* set : {"7:d=1", "Gap:d=", "Gap:d=1,5", "HR:ROC=1"}) {
+        SCOPED_TRACE(set);
+        std::string why;
+        const std::optional<DesignCommand> command = DesignCommand::parseSet(design, set, &why);
+        DesignDocument document(design);
+        ASSERT_FALSE(command && document.apply(*command, &why));
+        const Outcome run = cli({"report", file, "--json", "--set", set});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.err, "quon-cli: " + std::string(command ? "" : "--set: ") + why + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+// A plane without a beam is left out, as the window leaves it out of its
+// plot; the other plane's beam is still written. A waist of 0.5 mm at the
+// start: w(z)^2 = w0^2 (1 + (z/zR)^2), zR = pi w0^2 / lambda.
+TEST_F(QuonCli, BeamWithoutOnePlaneWritesTheOther)
+{
+    Design open;
+    open.configuration = BeamPath::open;
+    open.wavelength = 1.0;
+    open.elements = {element(MatrixGenerator::propagation, "Gap", {{"d", 100.0}})};
+    open.initialBeam = Design::InitialBeam{{0.5, INFINITY, 1.0}, {0.0, INFINITY, 1.0}};
+    const Outcome run = cli({"beam", save(open, "open.quon"), "--step", "50"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::istringstream rows(run.out);
+    std::string header;
+    std::getline(rows, header);
+    const double zR = M_PI * 0.25 / 1e-3;
+    int count = 0;
+    for (std::string t[5]; rows >> t[0] >> t[1] >> t[2] >> t[3] >> t[4]; ++count) {
+        const double z = std::strtod(t[0].c_str(), nullptr);
+        EXPECT_NEAR(std::strtod(t[1].c_str(), nullptr), 0.5 * std::sqrt(1 + (z / zR) * (z / zR)), 1e-12) << z;
+        EXPECT_EQ(t[3], "nan") << z;
+        EXPECT_EQ(t[4], "nan") << z;
+    }
+    EXPECT_GE(count, 2);
 }
 
 // What a script asks before it runs anything: the parameters it may name,

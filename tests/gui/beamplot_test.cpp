@@ -6,6 +6,7 @@
 #include "tests/gui/mainwindowfixture.h"
 #include "tests/gui/mainwindowtestaccess.h"
 
+#include "lib/elementcatalogue.h"
 #include "lib/numbertext.h"
 #include "gui/plotgeometry.h"
 #include "lib/beampath.h"
@@ -79,7 +80,7 @@ protected:
     MatrixGenerator* add(MatrixGenerator::type kind,
                          std::vector<std::pair<std::string, double>> parameters = {})
     {
-        MatrixGenerator* e = MatrixGenerator::generate(kind);
+        MatrixGenerator* e = ElementCatalogue::create(kind).release();
         path() << e;
         for (const auto& p : parameters)
             *e->getParameter(p.first) = p.second;

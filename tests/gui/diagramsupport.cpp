@@ -2,6 +2,7 @@
 
 #include "tests/gui/harness.h"
 #include "tests/gui/mainwindowtestaccess.h"
+#include "lib/elementcatalogue.h"
 
 BeamPath& DiagramFixture::path()
 {
@@ -11,7 +12,7 @@ BeamPath& DiagramFixture::path()
 MatrixGenerator* DiagramFixture::add(MatrixGenerator::type kind, const std::string& name,
                                      const std::vector<std::pair<std::string, double>>& values)
 {
-    MatrixGenerator* element = MatrixGenerator::generate(kind);
+    MatrixGenerator* element = ElementCatalogue::create(kind).release();
     element->setName(name);
     for (const auto& value : values) {
         double* parameter = element->getParameter(value.first);

@@ -9,6 +9,7 @@
 #include "tests/gui/mainwindowfixture.h"
 #include "tests/gui/mainwindowtestaccess.h"
 
+#include "lib/elementcatalogue.h"
 #include "lib/numbertext.h"
 #include "gui/screenfit.h"
 #include "lib/beamanalysis.h"
@@ -38,7 +39,7 @@ protected:
     MatrixGenerator* add(MatrixGenerator::type kind,
                          std::vector<std::pair<std::string, double>> parameters = {})
     {
-        MatrixGenerator* e = MatrixGenerator::generate(kind);
+        MatrixGenerator* e = ElementCatalogue::create(kind).release();
         e->setName(path().generateUniqueName(e->getTypeString()));
         for (const auto& p : parameters)
             *e->getParameter(p.first) = p.second;

@@ -2,6 +2,7 @@
 // map, its labels and marks, clicking into it, and requests that name an
 // element which is no longer where the map found it.
 #include "gui/diagramgeometry.h"
+#include "lib/elementcatalogue.h"
 #include "lib/numbertext.h"
 #include "lib/stability.h"
 #include "tests/gui/diagramsupport.h"
@@ -439,7 +440,7 @@ TEST_F(StabilityDiagram, ClickAfterTheChosenElementWasRemovedChangesNothing)
 TEST_F(StabilityDiagram, AxesFollowTheirElementsThroughAnInsertInFront)
 {
     generateCavityMap();
-    MatrixGenerator* lens = MatrixGenerator::generate(MatrixGenerator::lens);
+    MatrixGenerator* lens = ElementCatalogue::create(MatrixGenerator::lens).release();
     lens->setName("L0");
     *lens->getParameter(0) = 50.0;
     path().insertMatrix(lens, 0);

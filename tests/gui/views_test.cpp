@@ -8,6 +8,7 @@
 
 #include "gui/BeamPlotView.h"
 #include "gui/SceneRenderer.h"
+#include "lib/elementcatalogue.h"
 #include "lib/beampath.h"
 #include "lib/matrixgenerator.h"
 
@@ -29,7 +30,7 @@ protected:
 
     void add(MatrixGenerator::type kind, std::vector<std::pair<std::string, double>> parameters = {})
     {
-        MatrixGenerator* e = MatrixGenerator::generate(kind);
+        MatrixGenerator* e = ElementCatalogue::create(kind).release();
         e->setName(path().generateUniqueName(e->getTypeString()));
         for (const auto& p : parameters)
             *e->getParameter(p.first) = p.second;

@@ -113,6 +113,17 @@ def test_sample_of_a_cavity_starts_with_its_eigen_beam(reference_cavity):
     assert b["z_mm"][-1] == pytest.approx(r["cavity_length_mm"])
 
 
+def test_sample_leaves_out_a_plane_without_a_beam_as_the_window_does():
+    # No real radius in y (w = 0): x alone carries the beam, w0 sqrt(1 + (z/zR)^2).
+    w0 = 0.5
+    s = quon.Setup(configuration="open", wavelength_um=1.0, elements=[("Propagation", {"d": 100.0})],
+                   initial_beam={"x": {"w_mm": w0, "R_mm": math.inf}, "y": {"w_mm": 0.0, "R_mm": math.inf}})
+    b = s.sample(step_mm=10.0)
+    zr = PI * w0**2 / 1e-3
+    np.testing.assert_allclose(b["wx_mm"], w0 * np.sqrt(1 + (b["z_mm"] / zr) ** 2), rtol=1e-10)
+    assert np.all(np.isnan(b["wy_mm"])) and np.all(np.isnan(b["Ry_mm"]))
+
+
 @pytest.mark.parametrize("make, words", [
     (lambda: half_symmetric(d=250.0), "not stable in both planes"),
     (lambda: quon.Setup(configuration="open", elements=[("Propagation", {"d": 10})]), "initial beam"),

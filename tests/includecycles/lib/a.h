@@ -1,0 +1,2 @@
+// A header that needs b.
+#include "lib/b.h"

@@ -1,0 +1,2 @@
+// b.h alone includes nothing of a.
+struct B {};

@@ -1,0 +1,2 @@
+// Includes a, and nothing reaches back to it.
+#include "lib/a.h"
