@@ -8,10 +8,10 @@
 // output carries the redraw trace of the window; it is swallowed and the
 // report goes to the original standard output.
 #include "bench/referencecavity.h"
-#include "gui/MainWindow.h"
-#include "lib/beampath.h"
-#include "lib/propagation.h"
-#include "lib/stability.h"
+#include "gui/app/MainWindow.h"
+#include "lib/optics/beampath.h"
+#include "lib/analysis/propagation.h"
+#include "lib/analysis/stability.h"
 #include "bench/guibench.h"
 #include "tests/gui/mainwindowtestaccess.h"
 

@@ -8,9 +8,9 @@
 // output carries the redraw trace of the window; it is counted, not shown,
 // and the report goes to the original standard output.
 #include "bench/referencecavity.h"
-#include "gui/MainWindow.h"
-#include "lib/beampath.h"
-#include "lib/propagation.h"
+#include "gui/app/MainWindow.h"
+#include "lib/optics/beampath.h"
+#include "lib/analysis/propagation.h"
 #include "bench/guibench.h"
 #include "tests/gui/mainwindowtestaccess.h"
 

@@ -7,8 +7,8 @@
 // output carries the redraw trace of the window; it is counted, not shown.
 #include "bench/guibench.h"
 #include "bench/referencecavity.h"
-#include "gui/MainWindow.h"
-#include "lib/beampath.h"
+#include "gui/app/MainWindow.h"
+#include "lib/optics/beampath.h"
 #include "tests/gui/mainwindowtestaccess.h"
 
 #include <benchmark/benchmark.h>

@@ -6,8 +6,8 @@
 // Needs a display (scripts/run-benchmarks starts a virtual one).
 #include "bench/guibench.h"
 #include "bench/referencecavity.h"
-#include "gui/ParameterPlotWindow.h"
-#include "lib/setup.h"
+#include "gui/dialogs/ParameterPlotWindow.h"
+#include "lib/design/setup.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/wx.h>

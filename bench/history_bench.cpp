@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "lib/elementcatalogue.h"
-#include "lib/beampath.h"
-#include "lib/history.h"
-#include "lib/matrixgenerator.h"
-#include "lib/setup.h"
+#include "lib/optics/elementcatalogue.h"
+#include "lib/optics/beampath.h"
+#include "lib/design/history.h"
+#include "lib/optics/matrixgenerator.h"
+#include "lib/design/setup.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "bench/referencecavity.h"
-#include "lib/beampath.h"
-#include "lib/propagation.h"
+#include "lib/optics/beampath.h"
+#include "lib/analysis/propagation.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <memory>
 #include <string>
 
-#include "lib/beampath.h"
-#include "lib/elementcatalogue.h"
-#include "lib/matrixgenerator.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/elementcatalogue.h"
+#include "lib/optics/matrixgenerator.h"
 
 namespace referencecavity {
 

@@ -10,11 +10,11 @@
 
 #include <unistd.h>
 
-#include "lib/beampath.h"
-#include "lib/elementcatalogue.h"
-#include "lib/replacefile.h"
-#include "lib/setup.h"
-#include "lib/setupfile.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/elementcatalogue.h"
+#include "lib/io/replacefile.h"
+#include "lib/design/setup.h"
+#include "lib/design/setupfile.h"
 
 namespace {
 

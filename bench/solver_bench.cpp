@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/referencecavity.h"
-#include "lib/setup.h"
+#include "lib/design/setup.h"
 #include "lib/solver/solver.h"
 
 namespace {

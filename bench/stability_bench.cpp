@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "bench/referencecavity.h"
-#include "lib/beampath.h"
-#include "lib/gaussmatrix.h"
-#include "lib/matrixgenerator.h"
-#include "lib/roundtripkernel.h"
-#include "lib/stability.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/gaussmatrix.h"
+#include "lib/optics/matrixgenerator.h"
+#include "lib/analysis/roundtripkernel.h"
+#include "lib/analysis/stability.h"
 
 namespace {
 

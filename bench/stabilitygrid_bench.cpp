@@ -9,11 +9,11 @@
 #include <string>
 
 #include "bench/referencecavity.h"
-#include "lib/parameterref.h"
-#include "lib/roundtripkernel.h"
-#include "lib/setup.h"
-#include "lib/stability.h"
-#include "lib/stabilitygrid.h"
+#include "lib/design/parameterref.h"
+#include "lib/analysis/roundtripkernel.h"
+#include "lib/design/setup.h"
+#include "lib/analysis/stability.h"
+#include "lib/analysis/stabilitygrid.h"
 
 namespace {
 

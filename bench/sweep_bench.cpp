@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "bench/referencecavity.h"
-#include "lib/beampath.h"
-#include "lib/parameterref.h"
-#include "lib/roundtripkernel.h"
-#include "lib/setup.h"
-#include "lib/sweep.h"
+#include "lib/optics/beampath.h"
+#include "lib/design/parameterref.h"
+#include "lib/analysis/roundtripkernel.h"
+#include "lib/design/setup.h"
+#include "lib/analysis/sweep.h"
 
 namespace {
 

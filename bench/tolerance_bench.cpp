@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "bench/referencecavity.h"
-#include "lib/beampath.h"
-#include "lib/matrixgenerator.h"
-#include "lib/roundtripkernel.h"
-#include "lib/setup.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/matrixgenerator.h"
+#include "lib/analysis/roundtripkernel.h"
+#include "lib/design/setup.h"
 #include "lib/tolerance/tolerance.h"
 #include "lib/tolerance/tolerancespec.h"
 

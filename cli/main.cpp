@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "cli/CliCommands.h"
-#include "lib/replacefile.h"
+#include "lib/io/replacefile.h"
 
 namespace {
 

@@ -34,13 +34,13 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "lib/elementcatalogue.h"
-#include "lib/beampath.h"
-#include "lib/gaussmatrix.h"
-#include "lib/matrixgenerator.h"
-#include "lib/propagation.h"
-#include "lib/q.h"
-#include "lib/stability.h"
+#include "lib/optics/elementcatalogue.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/gaussmatrix.h"
+#include "lib/optics/matrixgenerator.h"
+#include "lib/analysis/propagation.h"
+#include "lib/optics/q.h"
+#include "lib/analysis/stability.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "lib/numbertext.h"
+#include "lib/io/numbertext.h"
 
 namespace {
 

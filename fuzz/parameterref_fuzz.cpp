@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "lib/matrixgenerator.h"
-#include "lib/parameterref.h"
-#include "lib/setup.h"
+#include "lib/optics/matrixgenerator.h"
+#include "lib/design/parameterref.h"
+#include "lib/design/setup.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "lib/beampath.h"
-#include "lib/setup.h"
-#include "lib/setupfile.h"
+#include "lib/optics/beampath.h"
+#include "lib/design/setup.h"
+#include "lib/design/setupfile.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "lib/design/designcommand.h"
-#include "lib/matrixgenerator.h"
-#include "lib/setup.h"
+#include "lib/optics/matrixgenerator.h"
+#include "lib/design/setup.h"
 #include "lib/solver/solveproblem.h"
 
 namespace {

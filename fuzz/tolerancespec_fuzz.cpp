@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "lib/matrixgenerator.h"
-#include "lib/setup.h"
+#include "lib/optics/matrixgenerator.h"
+#include "lib/design/setup.h"
 #include "lib/tolerance/tolerance.h"
 #include "lib/tolerance/tolerancespec.h"
 

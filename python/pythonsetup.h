@@ -17,9 +17,9 @@
 
 #include "lib/design/designcommand.h"
 #include "lib/design/designdocument.h"
-#include "lib/parameterref.h"
-#include "lib/q.h"
-#include "lib/setup.h"
+#include "lib/design/parameterref.h"
+#include "lib/optics/q.h"
+#include "lib/design/setup.h"
 
 class PythonSetup {
 public:

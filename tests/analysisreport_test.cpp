@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "lib/analysisreport.h"
-#include "lib/setup.h"
+#include "lib/analysis/analysisreport.h"
+#include "lib/design/setup.h"
 
 namespace {
 

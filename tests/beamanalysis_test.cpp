@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "lib/elementcatalogue.h"
-#include "lib/beamanalysis.h"
-#include "lib/beampath.h"
-#include "lib/matrixgenerator.h"
-#include "lib/propagation.h"
-#include "lib/q.h"
+#include "lib/optics/elementcatalogue.h"
+#include "lib/analysis/beamanalysis.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/matrixgenerator.h"
+#include "lib/analysis/propagation.h"
+#include "lib/optics/q.h"
 #include "tests/testsupport.h"
 
 namespace {

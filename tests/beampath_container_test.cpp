@@ -1,8 +1,8 @@
 // The beam path as an owning container: order after edits, lookup, unique
 // names, deep copies and element lifetimes. Run under ASan/UBSan too, which
 // turns a leaked or twice-destroyed element into a failure.
-#include "lib/elementcatalogue.h"
-#include "lib/beampath.h"
+#include "lib/optics/elementcatalogue.h"
+#include "lib/optics/beampath.h"
 
 #include <cmath>
 #include <cstring>

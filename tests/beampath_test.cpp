@@ -1,7 +1,7 @@
 // System matrix, stability and lengths of beam paths, checked against the
 // closed forms of simple resonators and single-pass systems.
-#include "lib/elementcatalogue.h"
-#include "lib/beampath.h"
+#include "lib/optics/elementcatalogue.h"
+#include "lib/optics/beampath.h"
 
 #include <cmath>
 #include <cstddef>

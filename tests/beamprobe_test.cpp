@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "lib/analysisreport.h"
-#include "lib/beamprobe.h"
-#include "lib/propagation.h"
-#include "lib/setup.h"
+#include "lib/analysis/analysisreport.h"
+#include "lib/analysis/beamprobe.h"
+#include "lib/analysis/propagation.h"
+#include "lib/design/setup.h"
 
 namespace {
 

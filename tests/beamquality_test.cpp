@@ -15,11 +15,11 @@
 #include <optional>
 #include <string>
 
-#include "lib/analysisreport.h"
-#include "lib/beamanalysis.h"
-#include "lib/propagation.h"
-#include "lib/setup.h"
-#include "lib/setupfile.h"
+#include "lib/analysis/analysisreport.h"
+#include "lib/analysis/beamanalysis.h"
+#include "lib/analysis/propagation.h"
+#include "lib/design/setup.h"
+#include "lib/design/setupfile.h"
 
 namespace {
 

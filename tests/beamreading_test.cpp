@@ -2,7 +2,7 @@
 // radius R (inf for a plane wavefront), or no beam at all. q = z + i zR in
 // mm, lambda = 0.001 mm, index 1 unless a case says otherwise:
 //   w^2 = lambda |q|^2 / (pi zR),  R = |q|^2 / z,  w0^2 = lambda zR / pi.
-#include "lib/beamreading.h"
+#include "lib/analysis/beamreading.h"
 
 #include <cmath>
 #include <limits>

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/analysisreport.h"
-#include "lib/beamtodraw.h"
-#include "lib/setup.h"
+#include "lib/analysis/analysisreport.h"
+#include "lib/analysis/beamtodraw.h"
+#include "lib/design/setup.h"
 
 namespace {
 

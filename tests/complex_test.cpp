@@ -1,6 +1,6 @@
 // Complex numbers. Expected values are worked by hand from the defining
 // formulas, with the system's rounded pi (3.1415926535).
-#include "lib/complex.h"
+#include "lib/optics/complex.h"
 
 #include <cmath>
 #include <complex>

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/setup.h"
+#include "lib/design/setup.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The values proposed for a new element: each one a value its kind takes,
 // giving a finite matrix in both planes, and together enough for a first
 // cavity to have its textbook eigen beam without a single value typed.
-#include "lib/beamanalysis.h"
-#include "lib/beampath.h"
-#include "lib/elementcatalogue.h"
-#include "lib/elementproposal.h"
-#include "lib/gaussmatrix.h"
-#include "lib/parameterdomain.h"
-#include "lib/q.h"
+#include "lib/analysis/beamanalysis.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/elementcatalogue.h"
+#include "lib/optics/elementproposal.h"
+#include "lib/optics/gaussmatrix.h"
+#include "lib/optics/parameterdomain.h"
+#include "lib/optics/q.h"
 
 #include <gtest/gtest.h>
 

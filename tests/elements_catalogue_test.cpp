@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/elementcatalogue.h"
-#include "lib/gaussmatrix.h"
-#include "lib/matrices/numericalmatrix.h"
-#include "lib/matrixgenerator.h"
-#include "lib/q.h"
+#include "lib/optics/elementcatalogue.h"
+#include "lib/optics/gaussmatrix.h"
+#include "lib/optics/matrices/numericalmatrix.h"
+#include "lib/optics/matrixgenerator.h"
+#include "lib/optics/q.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/gaussmatrix.h"
-#include "lib/matrices/curvedendmirrormatrix.h"
-#include "lib/matrices/curvedmirrormatrix.h"
-#include "lib/matrices/flatmirrormatrix.h"
-#include "lib/matrices/lensmatrix.h"
-#include "lib/matrices/propagationmatrix.h"
-#include "lib/q.h"
+#include "lib/optics/gaussmatrix.h"
+#include "lib/optics/matrices/curvedendmirrormatrix.h"
+#include "lib/optics/matrices/curvedmirrormatrix.h"
+#include "lib/optics/matrices/flatmirrormatrix.h"
+#include "lib/optics/matrices/lensmatrix.h"
+#include "lib/optics/matrices/propagationmatrix.h"
+#include "lib/optics/q.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/gaussmatrix.h"
-#include "lib/matrices/brewsterwindowmatrix.h"
-#include "lib/matrices/curvedinterfacematrix.h"
-#include "lib/matrices/ductmatrix.h"
-#include "lib/matrices/flatinterfacematrix.h"
-#include "lib/matrices/lensmatrix.h"
-#include "lib/matrices/numericalmatrix.h"
-#include "lib/q.h"
+#include "lib/optics/gaussmatrix.h"
+#include "lib/optics/matrices/brewsterwindowmatrix.h"
+#include "lib/optics/matrices/curvedinterfacematrix.h"
+#include "lib/optics/matrices/ductmatrix.h"
+#include "lib/optics/matrices/flatinterfacematrix.h"
+#include "lib/optics/matrices/lensmatrix.h"
+#include "lib/optics/matrices/numericalmatrix.h"
+#include "lib/optics/q.h"
 
 namespace {
 

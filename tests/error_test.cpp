@@ -1,6 +1,6 @@
 // Diagnostic reporting. The static state is shared by the process,
 // so every test restores the initial mode and threshold.
-#include "lib/error.h"
+#include "lib/io/error.h"
 
 #include <cstdio>
 #include <fstream>

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "lib/beamanalysis.h"
-#include "lib/beamreading.h"
-#include "lib/beampath.h"
-#include "lib/q.h"
-#include "lib/setup.h"
-#include "lib/parameterref.h"
-#include "lib/setupfile.h"
-#include "lib/stablezones.h"
-#include "lib/sweep.h"
+#include "lib/analysis/beamanalysis.h"
+#include "lib/analysis/beamreading.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/q.h"
+#include "lib/design/setup.h"
+#include "lib/design/parameterref.h"
+#include "lib/design/setupfile.h"
+#include "lib/analysis/stablezones.h"
+#include "lib/analysis/sweep.h"
 #include "tests/testsupport.h"
 
 namespace {

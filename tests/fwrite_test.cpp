@@ -19,10 +19,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "lib/elementcatalogue.h"
-#include "lib/beampath.h"
-#include "lib/fwrite.h"
-#include "lib/matrixgenerator.h"
+#include "lib/optics/elementcatalogue.h"
+#include "lib/optics/beampath.h"
+#include "lib/io/fwrite.h"
+#include "lib/optics/matrixgenerator.h"
 #include "tests/testsupport.h"
 
 namespace {

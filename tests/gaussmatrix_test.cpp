@@ -1,6 +1,6 @@
 // Ray-transfer matrix. Physical cases are worked by hand: free
 // space P(d) = (1, d, 0, 1), a mirror of radius R = (1, 0, -2/R, 1).
-#include "lib/gaussmatrix.h"
+#include "lib/optics/gaussmatrix.h"
 
 #include <cmath>
 #include <limits>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/q.h"
+#include "lib/optics/q.h"
 
 namespace {
 

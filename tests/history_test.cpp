@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "lib/history.h"
-#include "lib/setup.h"
+#include "lib/design/history.h"
+#include "lib/design/setup.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "lib/analysisreport.h"
-#include "lib/beamanalysis.h"
+#include "lib/analysis/analysisreport.h"
+#include "lib/analysis/beamanalysis.h"
 #include "lib/match/matchspec.h"
 #include "lib/match/modematch.h"
-#include "lib/setup.h"
+#include "lib/design/setup.h"
 
 namespace {
 

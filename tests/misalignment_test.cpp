@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/misalignment.h"
-#include "lib/setup.h"
+#include "lib/analysis/misalignment.h"
+#include "lib/design/setup.h"
 
 namespace {
 

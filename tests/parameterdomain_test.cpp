@@ -1,10 +1,10 @@
 // The values a typed parameter may take: the zeros refused are exactly those
 // that make the element's own matrix non-finite, checked against the matrix
 // of every kind rather than against the list in the code.
-#include "lib/elementcatalogue.h"
-#include "lib/gaussmatrix.h"
-#include "lib/parameterdomain.h"
-#include "lib/q.h"
+#include "lib/optics/elementcatalogue.h"
+#include "lib/optics/gaussmatrix.h"
+#include "lib/optics/parameterdomain.h"
+#include "lib/optics/q.h"
 
 #include <gtest/gtest.h>
 

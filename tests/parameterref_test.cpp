@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "lib/parameterref.h"
-#include "lib/setup.h"
+#include "lib/design/parameterref.h"
+#include "lib/design/setup.h"
 
 namespace {
 

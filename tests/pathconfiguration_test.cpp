@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/pathconfiguration.h"
+#include "lib/optics/pathconfiguration.h"
 
 namespace {
 

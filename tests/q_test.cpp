@@ -1,6 +1,6 @@
 // Gaussian beam parameter. q = z + i z_R, lengths in mm.
 // With lambda = 0.001 mm and n = 1, q = 0 + pi i has w = sqrt(lambda).
-#include "lib/q.h"
+#include "lib/optics/q.h"
 
 #include <cmath>
 #include <limits>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/gaussmatrix.h"
+#include "lib/optics/gaussmatrix.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "lib/render/figurewriter.h"
 #include "lib/render/pagesize.h"
 #include "lib/render/plotfigure.h"
-#include "lib/setup.h"
+#include "lib/design/setup.h"
 
 #include <gtest/gtest.h>
 

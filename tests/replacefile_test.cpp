@@ -14,7 +14,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "lib/replacefile.h"
+#include "lib/io/replacefile.h"
 #include "tests/testsupport.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The order of the factors of a system matrix, left to right, by element
 // index, and the direction the beam crosses each: the one plan that
 // BeamPath::systemMatrix and the stability maps all follow.
-#include "lib/beampath.h"
-#include "lib/elementcatalogue.h"
-#include "lib/roundtrip.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/elementcatalogue.h"
+#include "lib/optics/roundtrip.h"
 
 #include <cmath>
 #include <memory>
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/matrixgenerator.h"
+#include "lib/optics/matrixgenerator.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // matrix, to the bit, on every instruction set the processor has: whatever
 // the lane a variant falls in, the step it is formed in, and the edges of
 // stability.
-#include "lib/roundtripkernel.h"
+#include "lib/analysis/roundtripkernel.h"
 
 #include <cstring>
 #include <memory>
@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/beampath.h"
-#include "lib/matrixgenerator.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/matrixgenerator.h"
 #include "tests/testsupport.h"
 
 namespace {

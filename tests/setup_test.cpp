@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "lib/beampath.h"
-#include "lib/elementcatalogue.h"
-#include "lib/matrixgenerator.h"
-#include "lib/setup.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/elementcatalogue.h"
+#include "lib/optics/matrixgenerator.h"
+#include "lib/design/setup.h"
 
 namespace {
 

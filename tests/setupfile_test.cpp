@@ -21,12 +21,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "lib/beamanalysis.h"
-#include "lib/beampath.h"
-#include "lib/matrixgenerator.h"
-#include "lib/q.h"
-#include "lib/setup.h"
-#include "lib/setupfile.h"
+#include "lib/analysis/beamanalysis.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/matrixgenerator.h"
+#include "lib/optics/q.h"
+#include "lib/design/setup.h"
+#include "lib/design/setupfile.h"
 #include "tests/testsupport.h"
 
 namespace {

@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/analysisreport.h"
-#include "lib/beamreading.h"
+#include "lib/analysis/analysisreport.h"
+#include "lib/analysis/beamreading.h"
 #include "lib/design/designdocument.h"
-#include "lib/numbertext.h"
-#include "lib/setupfile.h"
+#include "lib/io/numbertext.h"
+#include "lib/design/setupfile.h"
 
 namespace {
 

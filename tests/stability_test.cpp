@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "lib/beampath.h"
-#include "lib/matrixgenerator.h"
-#include "lib/stability.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/matrixgenerator.h"
+#include "lib/analysis/stability.h"
 #include "tests/testsupport.h"
 
 namespace {

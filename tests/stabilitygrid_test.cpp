@@ -9,9 +9,9 @@
 #include <string>
 
 #include "bench/referencecavity.h"
-#include "lib/parameterref.h"
-#include "lib/stability.h"
-#include "lib/stabilitygrid.h"
+#include "lib/design/parameterref.h"
+#include "lib/analysis/stability.h"
+#include "lib/analysis/stabilitygrid.h"
 
 namespace {
 

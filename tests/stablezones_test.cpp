@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "lib/parameterref.h"
-#include "lib/setup.h"
-#include "lib/stablezones.h"
-#include "lib/sweep.h"
+#include "lib/design/parameterref.h"
+#include "lib/design/setup.h"
+#include "lib/analysis/stablezones.h"
+#include "lib/analysis/sweep.h"
 
 namespace {
 

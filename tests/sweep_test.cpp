@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "lib/beamanalysis.h"
-#include "lib/beamreading.h"
-#include "lib/parameterref.h"
-#include "lib/q.h"
-#include "lib/setup.h"
-#include "lib/setupfile.h"
-#include "lib/sweep.h"
+#include "lib/analysis/beamanalysis.h"
+#include "lib/analysis/beamreading.h"
+#include "lib/design/parameterref.h"
+#include "lib/optics/q.h"
+#include "lib/design/setup.h"
+#include "lib/design/setupfile.h"
+#include "lib/analysis/sweep.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #ifndef QUON_TESTS_TESTSUPPORT_H
 #define QUON_TESTS_TESTSUPPORT_H
 
-#include "lib/beampath.h"
-#include "lib/elementcatalogue.h"
-#include "lib/matrixgenerator.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/elementcatalogue.h"
+#include "lib/optics/matrixgenerator.h"
 
 #include <fstream>
 #include <initializer_list>

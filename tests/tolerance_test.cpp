@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/setup.h"
+#include "lib/design/setup.h"
 #include "lib/tolerance/tolerance.h"
 #include "lib/tolerance/tolerancespec.h"
 

@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "lib/analysisreport.h"
-#include "lib/beamanalysis.h"
-#include "lib/beamprobe.h"
-#include "lib/beamreading.h"
-#include "lib/propagation.h"
-#include "lib/q.h"
-#include "lib/setup.h"
+#include "lib/analysis/analysisreport.h"
+#include "lib/analysis/beamanalysis.h"
+#include "lib/analysis/beamprobe.h"
+#include "lib/analysis/beamreading.h"
+#include "lib/analysis/propagation.h"
+#include "lib/optics/q.h"
+#include "lib/design/setup.h"
 
 namespace {
 

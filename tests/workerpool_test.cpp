@@ -1,7 +1,7 @@
 // The persistent workers of the threaded maps and sweeps: every task once,
 // every task ended before run() returns (also when one throws), calls from
 // several threads at once, and a pool that joins its workers when it goes.
-#include "lib/workerpool.h"
+#include "lib/analysis/workerpool.h"
 
 #include <atomic>
 #include <stdexcept>

@@ -4,9 +4,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "lib/elementcatalogue.h"
-#include "lib/numbertext.h"
-#include "lib/parameterref.h"
+#include "lib/optics/elementcatalogue.h"
+#include "lib/io/numbertext.h"
+#include "lib/design/parameterref.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <variant>
 #include <vector>
 
-#include "lib/beampath.h"
-#include "lib/setup.h"
+#include "lib/optics/beampath.h"
+#include "lib/design/setup.h"
 
 class DesignCommand {
 public:

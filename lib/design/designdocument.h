@@ -17,8 +17,8 @@
 #include <string>
 
 #include "lib/design/designcommand.h"
-#include "lib/history.h"
-#include "lib/setup.h"
+#include "lib/design/history.h"
+#include "lib/design/setup.h"
 
 class DesignDocument {
 public:

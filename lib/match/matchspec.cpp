@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "lib/numbertext.h"
+#include "lib/io/numbertext.h"
 
 namespace {
 

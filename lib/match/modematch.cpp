@@ -8,10 +8,10 @@
 
 #include <nlopt.hpp>
 
-#include "lib/analysisreport.h"
-#include "lib/beamanalysis.h"
-#include "lib/numbertext.h"
-#include "lib/parameterref.h"
+#include "lib/analysis/analysisreport.h"
+#include "lib/analysis/beamanalysis.h"
+#include "lib/io/numbertext.h"
+#include "lib/design/parameterref.h"
 
 // The beam parameters here are std::complex and the wavelength is the
 // problem's own: Complex rounds pi, and a search must not round the optics.

@@ -40,7 +40,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/setup.h"
+#include "lib/design/setup.h"
 
 class ModeMatch {
 public:

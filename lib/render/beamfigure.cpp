@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "lib/beampath.h"
-#include "lib/propagation.h"
+#include "lib/optics/beampath.h"
+#include "lib/analysis/propagation.h"
 #include "lib/render/chartaxes.h"
 #include "lib/render/textmeasure.h"
 

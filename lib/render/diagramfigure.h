@@ -10,7 +10,7 @@
 #include <string>
 
 #include "lib/render/figure.h"
-#include "lib/stabilitygrid.h"
+#include "lib/analysis/stabilitygrid.h"
 
 class DiagramFigure {
 public:

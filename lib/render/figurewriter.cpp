@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "lib/render/textmeasure.h"
-#include "lib/replacefile.h"
+#include "lib/io/replacefile.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "lib/numbertext.h"
+#include "lib/io/numbertext.h"
 
 namespace {
 

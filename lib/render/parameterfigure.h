@@ -11,7 +11,7 @@
 #include <string>
 
 #include "lib/render/figure.h"
-#include "lib/sweep.h"
+#include "lib/analysis/sweep.h"
 
 class ParameterFigure {
 public:

@@ -3,16 +3,16 @@
 #include <cmath>
 #include <memory>
 
-#include "lib/analysisreport.h"
-#include "lib/beamanalysis.h"
-#include "lib/beamtodraw.h"
-#include "lib/elementcatalogue.h"
-#include "lib/parameterref.h"
-#include "lib/propagation.h"
+#include "lib/analysis/analysisreport.h"
+#include "lib/analysis/beamanalysis.h"
+#include "lib/analysis/beamtodraw.h"
+#include "lib/optics/elementcatalogue.h"
+#include "lib/design/parameterref.h"
+#include "lib/analysis/propagation.h"
 #include "lib/render/beamfigure.h"
 #include "lib/render/diagramfigure.h"
-#include "lib/stabilitygrid.h"
-#include "lib/sweep.h"
+#include "lib/analysis/stabilitygrid.h"
+#include "lib/analysis/sweep.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "lib/render/figure.h"
 #include "lib/render/pagesize.h"
 #include "lib/render/parameterfigure.h"
-#include "lib/setup.h"
+#include "lib/design/setup.h"
 
 class PlotFigure {
 public:

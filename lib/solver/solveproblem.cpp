@@ -6,11 +6,11 @@
 #include <memory>
 #include <utility>
 
-#include "lib/beamanalysis.h"
-#include "lib/beamreading.h"
-#include "lib/matrixgenerator.h"
-#include "lib/numbertext.h"
-#include "lib/parameterref.h"
+#include "lib/analysis/beamanalysis.h"
+#include "lib/analysis/beamreading.h"
+#include "lib/optics/matrixgenerator.h"
+#include "lib/io/numbertext.h"
+#include "lib/design/parameterref.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/parameterref.h"
-#include "lib/setup.h"
+#include "lib/design/parameterref.h"
+#include "lib/design/setup.h"
 
 class BeamAnalysis;
 

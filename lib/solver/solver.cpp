@@ -7,9 +7,9 @@
 
 #include <nlopt.hpp>
 
-#include "lib/analysisreport.h"
-#include "lib/beamanalysis.h"
-#include "lib/parameterref.h"
+#include "lib/analysis/analysisreport.h"
+#include "lib/analysis/beamanalysis.h"
+#include "lib/design/parameterref.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/design/designcommand.h"
-#include "lib/setup.h"
+#include "lib/design/setup.h"
 #include "lib/solver/solveproblem.h"
 
 class Solver {

@@ -7,14 +7,14 @@
 #include <memory>
 #include <thread>
 
-#include "lib/analysisreport.h"
-#include "lib/beamanalysis.h"
-#include "lib/beampath.h"
-#include "lib/matrixgenerator.h"
-#include "lib/q.h"
-#include "lib/roundtrip.h"
-#include "lib/roundtripkernel.h"
-#include "lib/workerpool.h"
+#include "lib/analysis/analysisreport.h"
+#include "lib/analysis/beamanalysis.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/matrixgenerator.h"
+#include "lib/optics/q.h"
+#include "lib/optics/roundtrip.h"
+#include "lib/analysis/roundtripkernel.h"
+#include "lib/analysis/workerpool.h"
 
 namespace {
 

@@ -41,7 +41,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/setup.h"
+#include "lib/design/setup.h"
 #include "lib/tolerance/tolerancespec.h"
 
 class Tolerance {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "lib/numbertext.h"
+#include "lib/io/numbertext.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/parameterref.h"
-#include "lib/setup.h"
+#include "lib/design/parameterref.h"
+#include "lib/design/setup.h"
 #include "lib/solver/solveproblem.h"
 
 class ToleranceSpec {

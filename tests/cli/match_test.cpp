@@ -19,9 +19,9 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/match/modematch.h"
-#include "lib/numbertext.h"
-#include "lib/setup.h"
-#include "lib/setupfile.h"
+#include "lib/io/numbertext.h"
+#include "lib/design/setup.h"
+#include "lib/design/setupfile.h"
 #include "tests/testsupport.h"
 
 extern char** environ;

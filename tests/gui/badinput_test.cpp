@@ -4,8 +4,8 @@
 // After every input the window must still answer events, the list and the
 // table must still describe the path, nothing may reach standard error, and
 // once the good value is typed back the path must be exactly as before.
-#include "lib/numbertext.h"
-#include "lib/stability.h"
+#include "lib/io/numbertext.h"
+#include "lib/analysis/stability.h"
 #include "tests/gui/diagramsupport.h"
 #include "tests/gui/harness.h"
 #include "tests/gui/listsupport.h"

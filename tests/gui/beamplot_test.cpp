@@ -6,13 +6,13 @@
 #include "tests/gui/mainwindowfixture.h"
 #include "tests/gui/mainwindowtestaccess.h"
 
-#include "lib/elementcatalogue.h"
-#include "lib/numbertext.h"
-#include "gui/plotgeometry.h"
-#include "lib/beampath.h"
-#include "lib/matrixgenerator.h"
-#include "lib/propagation.h"
-#include "lib/q.h"
+#include "lib/optics/elementcatalogue.h"
+#include "lib/io/numbertext.h"
+#include "lib/render/plotgeometry.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/matrixgenerator.h"
+#include "lib/analysis/propagation.h"
+#include "lib/optics/q.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>

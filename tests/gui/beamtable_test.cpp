@@ -8,13 +8,13 @@
 #include "tests/gui/tempfolder.h"
 #include "tests/testsupport.h"
 
-#include "gui/BeamTableWindow.h"
-#include "gui/MainWindow.h"
-#include "gui/beamtable.h"
-#include "lib/beamanalysis.h"
-#include "lib/beampath.h"
-#include "lib/matrixgenerator.h"
-#include "lib/q.h"
+#include "gui/dialogs/BeamTableWindow.h"
+#include "gui/app/MainWindow.h"
+#include "lib/render/beamtable.h"
+#include "lib/analysis/beamanalysis.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/matrixgenerator.h"
+#include "lib/optics/q.h"
 
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>

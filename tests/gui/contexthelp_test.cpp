@@ -5,7 +5,7 @@
 #include "tests/gui/harness.h"
 #include "tests/gui/mainwindowfixture.h"
 
-#include "gui/ContextHelp.h"
+#include "gui/app/ContextHelp.h"
 
 #include <gtest/gtest.h>
 #include <wx/display.h>

@@ -5,7 +5,7 @@
 #ifndef QUON_TESTS_GUI_COUNTINGMAINWINDOW_H
 #define QUON_TESTS_GUI_COUNTINGMAINWINDOW_H
 
-#include "gui/MainWindow.h"
+#include "gui/app/MainWindow.h"
 
 #include <map>
 #include <string>

@@ -1,7 +1,7 @@
 // Pixel geometry and axis labels of the stability diagram, without drawing
 // anything.
-#include "gui/diagramgeometry.h"
-#include "gui/plotgeometry.h"
+#include "lib/render/diagramgeometry.h"
+#include "lib/render/plotgeometry.h"
 #include "tests/gui/listsupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "tests/gui/harness.h"
 #include "tests/gui/mainwindowtestaccess.h"
-#include "lib/elementcatalogue.h"
+#include "lib/optics/elementcatalogue.h"
 
 BeamPath& DiagramFixture::path()
 {

@@ -4,8 +4,8 @@
 #ifndef QUON_TESTS_GUI_DIAGRAMSUPPORT_H
 #define QUON_TESTS_GUI_DIAGRAMSUPPORT_H
 
-#include "lib/beampath.h"
-#include "lib/matrixgenerator.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/matrixgenerator.h"
 #include "tests/gui/mainwindowfixture.h"
 
 #include <string>

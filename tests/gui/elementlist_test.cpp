@@ -6,8 +6,8 @@
 #include "tests/gui/mainwindowfixture.h"
 #include "tests/gui/mainwindowtestaccess.h"
 
-#include "lib/beampath.h"
-#include "lib/matrixgenerator.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/matrixgenerator.h"
 
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>

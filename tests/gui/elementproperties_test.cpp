@@ -5,9 +5,9 @@
 #include "tests/gui/mainwindowfixture.h"
 #include "tests/gui/mainwindowtestaccess.h"
 
-#include "lib/numbertext.h"
-#include "lib/beampath.h"
-#include "lib/matrixgenerator.h"
+#include "lib/io/numbertext.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/matrixgenerator.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include "tests/gui/mainwindowtestaccess.h"
 #include "tests/gui/tempfolder.h"
 
-#include "gui/MainWindow.h"
-#include "gui/PlotExport.h"
-#include "gui/PlotImageDialog.h"
-#include "lib/stability.h"
+#include "gui/app/MainWindow.h"
+#include "gui/views/PlotExport.h"
+#include "gui/dialogs/PlotImageDialog.h"
+#include "lib/analysis/stability.h"
 
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>

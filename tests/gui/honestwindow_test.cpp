@@ -9,13 +9,13 @@
 #include "tests/gui/mainwindowfixture.h"
 #include "tests/gui/mainwindowtestaccess.h"
 
-#include "lib/elementcatalogue.h"
-#include "lib/numbertext.h"
-#include "gui/screenfit.h"
-#include "lib/beamanalysis.h"
-#include "lib/beampath.h"
-#include "lib/matrixgenerator.h"
-#include "lib/q.h"
+#include "lib/optics/elementcatalogue.h"
+#include "lib/io/numbertext.h"
+#include "gui/app/screenfit.h"
+#include "lib/analysis/beamanalysis.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/matrixgenerator.h"
+#include "lib/optics/q.h"
 
 #include <gtest/gtest.h>
 

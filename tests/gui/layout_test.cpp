@@ -2,7 +2,7 @@
 // moved the plot and the list by about 23 px, so that the next click hit
 // the neighbouring element, and a design opened after a long one showed
 // its list scrolled half away.
-#include "gui/ExampleShelf.h"
+#include "gui/app/ExampleShelf.h"
 #include "tests/gui/harness.h"
 #include "tests/gui/listsupport.h"
 #include "tests/gui/mainwindowfixture.h"

@@ -4,7 +4,7 @@
 #ifndef QUON_TESTS_GUI_LISTSUPPORT_H
 #define QUON_TESTS_GUI_LISTSUPPORT_H
 
-#include "gui/AddElement.h"
+#include "gui/dialogs/AddElement.h"
 #include "tests/gui/countingmainwindow.h"
 
 #include <wx/testing.h>

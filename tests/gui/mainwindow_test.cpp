@@ -4,9 +4,9 @@
 #include "tests/gui/mainwindowfixture.h"
 #include "tests/gui/mainwindowtestaccess.h"
 
-#include "lib/beampath.h"
-#include "lib/propagation.h"
-#include "lib/q.h"
+#include "lib/optics/beampath.h"
+#include "lib/analysis/propagation.h"
+#include "lib/optics/q.h"
 
 #include <wx/grid.h>
 #include <wx/uiaction.h>

@@ -4,15 +4,15 @@
 #ifndef QUON_TESTS_GUI_MAINWINDOWTESTACCESS_H
 #define QUON_TESTS_GUI_MAINWINDOWTESTACCESS_H
 
-#include "gui/BeamPlotView.h"
-#include "gui/CavityView.h"
-#include "gui/EditHistory.h"
-#include "gui/ElementEditor.h"
-#include "gui/MainWindow.h"
-#include "gui/PlotExport.h"
-#include "gui/RecoveryCopy.h"
-#include "gui/SetupDocument.h"
-#include "gui/StabilityView.h"
+#include "gui/views/BeamPlotView.h"
+#include "gui/views/CavityView.h"
+#include "gui/app/EditHistory.h"
+#include "gui/views/ElementEditor.h"
+#include "gui/app/MainWindow.h"
+#include "gui/views/PlotExport.h"
+#include "gui/app/RecoveryCopy.h"
+#include "gui/app/SetupDocument.h"
+#include "gui/views/StabilityView.h"
 
 #include <vector>
 

@@ -4,8 +4,8 @@
 #include "tests/gui/harness.h"
 #include "tests/gui/mainwindowfixture.h"
 
-#include "gui/ManualWindow.h"
-#include "gui/manualhtml.h"
+#include "gui/dialogs/ManualWindow.h"
+#include "gui/dialogs/manualhtml.h"
 
 #include <gtest/gtest.h>
 #include <wx/html/htmlcell.h>

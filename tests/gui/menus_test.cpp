@@ -1,9 +1,9 @@
 // The menu commands: saving the plot data through the file dialog, the
 // refresh of both plots, the beam path listing, the About box and the
 // placeholders.
-#include "gui/About.h"
-#include "lib/propagation.h"
-#include "lib/stability.h"
+#include "gui/dialogs/About.h"
+#include "lib/analysis/propagation.h"
+#include "lib/analysis/stability.h"
 #include "tests/gui/diagramsupport.h"
 #include "tests/gui/harness.h"
 #include "tests/gui/mainwindowtestaccess.h"

@@ -5,10 +5,10 @@
 #include "tests/gui/harness.h"
 #include "tests/gui/mainwindowtestaccess.h"
 
-#include "gui/MainWindow.h"
-#include "gui/MisalignmentWindow.h"
-#include "gui/beamtable.h"
-#include "gui/misalignmenttable.h"
+#include "gui/app/MainWindow.h"
+#include "gui/dialogs/MisalignmentWindow.h"
+#include "lib/render/beamtable.h"
+#include "lib/render/misalignmenttable.h"
 
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>

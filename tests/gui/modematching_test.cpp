@@ -6,9 +6,9 @@
 #include "tests/gui/harness.h"
 #include "tests/gui/mainwindowtestaccess.h"
 
-#include "gui/MainWindow.h"
-#include "gui/MatchWindow.h"
-#include "gui/SetupDocument.h"
+#include "gui/app/MainWindow.h"
+#include "gui/dialogs/MatchWindow.h"
+#include "gui/app/SetupDocument.h"
 
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>

@@ -4,8 +4,8 @@
 #include "tests/gui/harness.h"
 #include "tests/gui/mainwindowtestaccess.h"
 
-#include "gui/MainWindow.h"
-#include "lib/stability.h"
+#include "gui/app/MainWindow.h"
+#include "lib/analysis/stability.h"
 
 #include <gtest/gtest.h>
 #include <wx/config.h>

@@ -7,8 +7,8 @@
 #include "tests/gui/mainwindowtestaccess.h"
 #include "tests/gui/tempfolder.h"
 
-#include "gui/MainWindow.h"
-#include "gui/ParameterPlotWindow.h"
+#include "gui/app/MainWindow.h"
+#include "gui/dialogs/ParameterPlotWindow.h"
 
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>

@@ -1,6 +1,6 @@
 // The beam plot's geometry without drawing: ranges, labels, frame, the
 // mapping to pixels and the curves handed to the drawing context.
-#include "gui/plotgeometry.h"
+#include "lib/render/plotgeometry.h"
 
 #include <gtest/gtest.h>
 

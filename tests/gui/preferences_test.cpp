@@ -6,12 +6,12 @@
 #include "tests/gui/harness.h"
 #include "tests/gui/mainwindowtestaccess.h"
 
-#include "gui/PreferenceStore.h"
-#include "gui/PreferencesDialog.h"
-#include "gui/diagramgeometry.h"
-#include "lib/numbertext.h"
-#include "lib/preferences.h"
-#include "lib/propagation.h"
+#include "gui/app/PreferenceStore.h"
+#include "gui/dialogs/PreferencesDialog.h"
+#include "lib/render/diagramgeometry.h"
+#include "lib/io/numbertext.h"
+#include "lib/design/preferences.h"
+#include "lib/analysis/propagation.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>

@@ -7,14 +7,14 @@
 #include "tests/gui/mainwindowtestaccess.h"
 #include "tests/testsupport.h"
 
-#include "gui/MainWindow.h"
-#include "gui/plotgeometry.h"
-#include "gui/plotreadout.h"
-#include "lib/beamanalysis.h"
-#include "lib/beampath.h"
-#include "lib/matrixgenerator.h"
-#include "lib/propagation.h"
-#include "lib/q.h"
+#include "gui/app/MainWindow.h"
+#include "lib/render/plotgeometry.h"
+#include "lib/render/plotreadout.h"
+#include "lib/analysis/beamanalysis.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/matrixgenerator.h"
+#include "lib/analysis/propagation.h"
+#include "lib/optics/q.h"
 
 #include <gtest/gtest.h>
 #include <wx/config.h>

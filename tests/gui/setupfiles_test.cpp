@@ -8,9 +8,9 @@
 #include "tests/gui/mainwindowtestaccess.h"
 #include "tests/gui/tempfolder.h"
 
-#include "gui/MainWindow.h"
-#include "gui/SetupDocument.h"
-#include "lib/setupfile.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/SetupDocument.h"
+#include "lib/design/setupfile.h"
 
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>

@@ -9,10 +9,10 @@
 #include "tests/gui/mainwindowtestaccess.h"
 #include "tests/gui/tempfolder.h"
 
-#include "gui/MainWindow.h"
-#include "gui/SolveWindow.h"
-#include "lib/numbertext.h"
-#include "lib/setupfile.h"
+#include "gui/app/MainWindow.h"
+#include "gui/dialogs/SolveWindow.h"
+#include "lib/io/numbertext.h"
+#include "lib/design/setupfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The stability diagram: axis choices built from the path, generating the
 // map, its labels and marks, clicking into it, and requests that name an
 // element which is no longer where the map found it.
-#include "gui/diagramgeometry.h"
-#include "lib/elementcatalogue.h"
-#include "lib/numbertext.h"
-#include "lib/stability.h"
+#include "lib/render/diagramgeometry.h"
+#include "lib/optics/elementcatalogue.h"
+#include "lib/io/numbertext.h"
+#include "lib/analysis/stability.h"
 #include "tests/gui/diagramsupport.h"
 #include "tests/gui/harness.h"
 #include "tests/gui/listsupport.h"

@@ -8,9 +8,9 @@
 #include "tests/gui/mainwindowtestaccess.h"
 #include "tests/gui/tempfolder.h"
 
-#include "gui/MainWindow.h"
-#include "lib/numbertext.h"
-#include "lib/setupfile.h"
+#include "gui/app/MainWindow.h"
+#include "lib/io/numbertext.h"
+#include "lib/design/setupfile.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>

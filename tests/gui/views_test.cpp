@@ -6,11 +6,11 @@
 #include "tests/gui/mainwindowfixture.h"
 #include "tests/gui/mainwindowtestaccess.h"
 
-#include "gui/BeamPlotView.h"
-#include "gui/SceneRenderer.h"
-#include "lib/elementcatalogue.h"
-#include "lib/beampath.h"
-#include "lib/matrixgenerator.h"
+#include "gui/views/BeamPlotView.h"
+#include "gui/views/SceneRenderer.h"
+#include "lib/optics/elementcatalogue.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/matrixgenerator.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>

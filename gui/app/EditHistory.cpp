@@ -1,0 +1,310 @@
+#include "gui/app/EditHistory.h"
+
+#include "gui/views/CavityView.h"
+#include "gui/views/ElementEditor.h"
+#include "gui/app/MainWindow.h"
+#include "gui/views/StabilityView.h"
+#include "gui/app/SetupDocument.h"
+#include "lib/optics/matrixgenerator.h"
+#include "lib/io/numbertext.h"
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Positions of the input fields in History::Entry::fields.
+enum Field : std::size_t {
+    wavelengthField = 0,
+    firstBeamField = 1,  // w x, R x, w y, R y, M^2 x, M^2 y
+    beamFieldCount = 6,
+    xAxisField = firstBeamField + beamFieldCount,
+    yAxisField,
+    xRangeField,
+    yRangeField,
+    fieldCount
+};
+
+std::string utf8(const wxString& text)
+{
+    const wxScopedCharBuffer buffer = text.utf8_str();
+    return std::string(buffer.data(), buffer.length());
+}
+
+}  // namespace
+
+EditHistory::EditHistory(MainWindow& window) : w(window) {}
+
+EditHistory::~EditHistory()
+{
+    typingTimer.Stop();
+}
+
+void EditHistory::connect()
+{
+    typingTimer.SetOwner(&w);
+    w.Bind(wxEVT_TIMER, &EditHistory::onTypingPause, this, typingTimer.GetId());
+    for (wxTextCtrl* field : {w.WavelengthText, w.InnitialWXText, w.InnitialRXText,
+                              w.InnitialWYText, w.InnitialRYText, w.InnitialM2XText,
+                              w.InnitialM2YText})
+        field->Bind(wxEVT_KILL_FOCUS, &EditHistory::onLeaveField, this);
+    for (SweepWidthCtrl* range : {w.StabilityXRange, w.StabilityYRange}) {
+        range->Bind(wxEVT_SPINCTRLDOUBLE, &EditHistory::onRange, this);
+        range->textField()->Bind(wxEVT_KILL_FOCUS, &EditHistory::onLeaveField, this);
+    }
+    updateMenu();
+}
+
+void EditHistory::close()
+{
+    closed = true;
+    pending = false;
+    typingTimer.Stop();
+}
+
+History::Entry EditHistory::capture() const
+{
+    History::Entry e;
+    e.setup = w.document->snapshot();
+    e.fields.reserve(fieldCount);
+    e.fields.push_back(utf8(w.WavelengthText->GetValue()));
+    for (const wxString& text : w.cavityView->typedBeamTexts())
+        e.fields.push_back(utf8(text));
+    e.fields.push_back(utf8(w.StabilityXChoice->GetStringSelection()));
+    e.fields.push_back(utf8(w.StabilityYChoice->GetStringSelection()));
+    // Exactly: a width of 0.3 must come back as 0.3.
+    e.fields.push_back(numbertext::formatShortest(w.StabilityXRange->GetValue()));
+    e.fields.push_back(numbertext::formatShortest(w.StabilityYRange->GetValue()));
+    e.selection = w.elementList->GetSelection();
+    return e;
+}
+
+void EditHistory::start(bool saved)
+{
+    pending = false;
+    typingTimer.Stop();
+    history.start(capture(), saved);
+    updateMenu();
+}
+
+void EditHistory::markSaved()
+{
+    commitTyping();
+    history.markSaved();
+}
+
+EditHistory::Step::Step(EditHistory& history, std::string label)
+    : h(history), label(std::move(label))
+{
+    if (h.idle())
+        h.commitTyping();
+    ++h.actions;
+}
+
+EditHistory::Step::~Step()
+{
+    --h.actions;
+    if (h.idle())
+        h.record(label);
+}
+
+void EditHistory::record(const std::string& label)
+{
+    if (closed)
+        return;
+    History::Entry after = capture();
+    after.label = label;
+    history.record(std::move(after));
+    updateMenu();
+}
+
+std::string EditHistory::valueEditLabel(int row) const
+{
+    MatrixGenerator* element = w.CurrentMatrix;
+    if (!element || row < 0 || !element->getParameter(row))
+        return "Edit Value";
+    return "Edit " + element->getParameterName(row) + " of " + element->getName();
+}
+
+std::string EditHistory::typingLabel(wxObject* source) const
+{
+    if (source == w.WavelengthText)
+        return "Edit Wavelength";
+    // A cavity writes its eigen beam into the same fields; only an open
+    // path lets the user type there.
+    for (wxTextCtrl* field : {w.InnitialWXText, w.InnitialRXText, w.InnitialWYText,
+                              w.InnitialRYText, w.InnitialM2XText, w.InnitialM2YText})
+        if (source == field && field->IsEditable())
+            return "Edit Initial Beam";
+    if (source == w.StabilityXRange || source == w.StabilityYRange)
+        return "Change Diagram Range";
+    return std::string();
+}
+
+void EditHistory::typed(wxObject* source)
+{
+    if (!idle())
+        return;
+    const std::string label = typingLabel(source);
+    if (label.empty())
+        return;
+    // The other field's step ends with its own last keystroke, so it is
+    // recorded as it was then, without the keystroke that came here.
+    if (pending && pendingSource != source)
+        commitTyping();
+    pending = true;
+    pendingSource = source;
+    pendingState = capture();
+    pendingState.label = label;
+    typingTimer.StartOnce(typingPauseMs);
+    updateMenu();
+}
+
+void EditHistory::commitTyping()
+{
+    if (!pending)
+        return;
+    pending = false;
+    pendingSource = nullptr;
+    typingTimer.Stop();
+    history.record(std::move(pendingState));
+    pendingState = History::Entry();
+    updateMenu();
+}
+
+void EditHistory::undo()
+{
+    if (!idle())
+        return;
+    // A Value still being typed is committed as leaving its cell would,
+    // and so becomes the step that is taken back.
+    if (w.elementDataTable->IsCellEditControlEnabled())
+        w.elementDataTable->DisableCellEditControl();
+    commitTyping();
+    if (const History::Entry* before = history.undo())
+        show(*before);
+    updateMenu();
+}
+
+void EditHistory::redo()
+{
+    if (!idle())
+        return;
+    if (w.elementDataTable->IsCellEditControlEnabled())
+        w.elementDataTable->DisableCellEditControl();
+    commitTyping();
+    if (const History::Entry* after = history.redo())
+        show(*after);
+    updateMenu();
+}
+
+void EditHistory::preview(const Setup& design)
+{
+    if (!idle())
+        return;
+    commitTyping();
+    History::Entry entry = capture();
+    entry.setup = design;
+    show(std::move(entry));
+}
+
+void EditHistory::show(History::Entry entry)
+{
+    restoring = true;
+    // The map was computed on a copy of the path and holds nothing of it;
+    // it stays, so that the diagram shows what it showed before the step
+    // (marked outdated, as after any edit). Opening a design drops it.
+    Stability* map = w.StabilityDiagram;
+    w.StabilityDiagram = nullptr;
+    const bool shown = w.document->apply(entry.setup, nullptr);
+    w.StabilityDiagram = map;
+    if (!shown) {
+        restoring = false;
+        return;
+    }
+
+    // The texts as they were typed: the setup holds only their numbers,
+    // and nothing of a field that was not (yet) a number.
+    const std::vector<std::string>& f = entry.fields;
+    if (f.size() == fieldCount) {
+        const wxString wavelength = wxString::FromUTF8(f[wavelengthField]);
+        if (w.WavelengthText->GetValue() != wavelength)
+            w.WavelengthText->ChangeValue(wavelength);
+        std::vector<wxString> beam;
+        for (std::size_t k = 0; k < beamFieldCount; ++k)
+            beam.push_back(wxString::FromUTF8(f[firstBeamField + k]));
+        w.cavityView->showTypedBeamTexts(beam);
+
+        w.stabilityView->clearAxisNote();
+        // A diagram with one axis chosen is no diagram to the setup.
+        const wxString x = wxString::FromUTF8(f[xAxisField]);
+        const wxString y = wxString::FromUTF8(f[yAxisField]);
+        if (w.StabilityXChoice->GetStringSelection() != x
+            || w.StabilityYChoice->GetStringSelection() != y) {
+            w.StabilityXChoice->SetSelection(wxNOT_FOUND);
+            w.StabilityYChoice->SetSelection(wxNOT_FOUND);
+            w.populateStabilityChoice();
+            if (!x.empty())
+                w.StabilityXChoice->SetSelection(w.StabilityXChoice->FindString(x, true));
+            w.populateStabilityChoice();
+            if (!y.empty())
+                w.StabilityYChoice->SetSelection(w.StabilityYChoice->FindString(y, true));
+            w.populateStabilityChoice();
+        }
+        w.StabilityXRange->SetValue(numbertext::parseLeadingNumber(f[xRangeField]));
+        w.StabilityYRange->SetValue(numbertext::parseLeadingNumber(f[yRangeField]));
+    }
+
+    const int count = static_cast<int>(w.elementList->GetCount());
+    w.elementList->SetSelection(entry.selection >= 0 && entry.selection < count ? entry.selection
+                                                                                : wxNOT_FOUND);
+    w.elementEditor->elementSelected();
+    w.testStability();
+    restoring = false;
+}
+
+void EditHistory::updateMenu()
+{
+    wxMenuBar* bar = w.GetMenuBar();
+    wxMenuItem* undoItem = bar ? bar->FindItem(MainWindow::undoId) : nullptr;
+    wxMenuItem* redoItem = bar ? bar->FindItem(MainWindow::redoId) : nullptr;
+    if (!undoItem || !redoItem)
+        return;
+    // Typing not yet recorded is the step an undo takes back first, and a
+    // change it made drops the steps ahead.
+    const History::Entry& now = history.current();
+    const bool typedChange = pending
+                             && !(pendingState.setup == now.setup && pendingState.fields == now.fields);
+    const std::string undoLabel = typedChange ? pendingState.label : history.undoLabel();
+    const std::string redoLabel = typedChange ? std::string() : history.redoLabel();
+    auto show = [](wxMenuItem* item, const char* verb, const std::string& step,
+                   const char* accel) {
+        const wxString label = wxString(verb) + (step.empty() ? "" : " " + wxString::FromUTF8(step))
+                               + "\t" + accel;
+        if (item->GetItemLabel() != label)
+            item->SetItemLabel(label);
+        item->Enable(!step.empty());
+    };
+    show(undoItem, "Undo", undoLabel, "Ctrl+Z");
+    show(redoItem, "Redo", redoLabel, "Ctrl+Y");
+}
+
+void EditHistory::onTypingPause(wxTimerEvent& /*event*/)
+{
+    if (idle())
+        commitTyping();
+}
+
+void EditHistory::onLeaveField(wxFocusEvent& event)
+{
+    if (idle())
+        commitTyping();
+    event.Skip();
+}
+
+void EditHistory::onRange(wxSpinDoubleEvent& event)
+{
+    typed(event.GetEventObject());
+    event.Skip();
+}

@@ -1,0 +1,102 @@
+// Undo and redo in the window: one step per user action, the Edit menu's
+// Undo and Redo items naming the step, and a step taken back by showing the
+// snapshot before it.
+//
+// An action handler marks its action with a Step for its whole run: the
+// step begins by closing any typing still open, so that typing and action
+// stay two steps, and ends by recording the design the action left. Typing
+// into the wavelength, initial-beam or range fields is one step per field,
+// ended by leaving the field, by a pause of a second, or by the next action.
+//
+// Works on the window's document (snapshot, apply), the element list and
+// table, the wavelength and initial-beam fields, the diagram's choices and
+// ranges, its map, and the Edit menu.
+#ifndef QUON_GUI_APP_EDITHISTORY_H
+#define QUON_GUI_APP_EDITHISTORY_H
+
+#include <wx/wx.h>
+#include <wx/spinctrl.h>
+#include <wx/timer.h>
+
+#include <string>
+
+#include "lib/design/history.h"
+
+class MainWindow;
+
+class EditHistory {
+public:
+    // Quiet time after the last keystroke that ends a typing step.
+    static constexpr int typingPauseMs = 1000;
+
+    explicit EditHistory(MainWindow& window);
+    ~EditHistory();
+    EditHistory(const EditHistory&) = delete;
+    EditHistory& operator=(const EditHistory&) = delete;
+
+    // Once the controls and the menu exist.
+    void connect();
+    // The window is going: nothing is recorded from now on, since the
+    // controls a snapshot reads are being destroyed.
+    void close();
+
+    // A new history whose only state is the design shown now; `saved`
+    // when that design is the one in the document's file.
+    void start(bool saved);
+    // The design shown now has just been written to the document's file.
+    void markSaved();
+
+    class Step {
+    public:
+        Step(EditHistory& history, std::string label);
+        ~Step();
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        EditHistory& h;
+        std::string label;
+    };
+
+    // "Edit f of Fold": the step of a Value cell of the element in the table.
+    std::string valueEditLabel(int row) const;
+    // A text or range control has changed; typing in an input field opens or
+    // continues its step. Writes of the program into other fields and
+    // changes made while an action runs are no typing.
+    void typed(wxObject* source);
+
+    void undo();
+    void redo();
+    // Shows `design` without making it a step (the solver's solutions as
+    // the user looks through them); the next step or undo starts from the
+    // design before the preview.
+    void preview(const Setup& design);
+
+    bool typingOpen() const { return pending; }
+
+private:
+    MainWindow& w;
+    History history;
+    wxTimer typingTimer;
+    int actions = 0;  // Steps running, nested ones included
+    bool restoring = false;
+    bool closed = false;
+    bool pending = false;
+    wxObject* pendingSource = nullptr;
+    // The design after the latest keystroke of the open typing step.
+    History::Entry pendingState;
+
+    History::Entry capture() const;
+    void record(const std::string& label);
+    void commitTyping();
+    void show(History::Entry entry);
+    std::string typingLabel(wxObject* source) const;
+    void updateMenu();
+    bool idle() const { return !closed && !restoring && actions == 0; }
+
+    void onTypingPause(wxTimerEvent& event);
+    void onLeaveField(wxFocusEvent& event);
+    void onRange(wxSpinDoubleEvent& event);
+};
+
+#endif  // QUON_GUI_APP_EDITHISTORY_H

@@ -1,0 +1,866 @@
+#include "gui/app/MainWindow.h"
+
+#include "gui/views/BeamPlotView.h"
+#include "gui/views/CavityView.h"
+#include "gui/app/ExampleShelf.h"
+#include "gui/dialogs/ManualWindow.h"
+#include "gui/app/ContextHelp.h"
+#include "gui/app/PreferenceStore.h"
+#include "gui/dialogs/PreferencesDialog.h"
+#include "gui/app/EditHistory.h"
+#include "gui/views/ElementEditor.h"
+#include "gui/app/MenuCommands.h"
+#include "gui/views/PlotExport.h"
+#include "gui/app/RecoveryCopy.h"
+#include "gui/app/SetupDocument.h"
+#include "gui/views/StabilityView.h"
+#include "gui/app/screenfit.h"
+#include "lib/analysis/beamanalysis.h"
+#include "lib/optics/beampath.h"
+#include "lib/analysis/propagation.h"
+#include "lib/optics/q.h"
+#include "lib/analysis/stability.h"
+
+#include <wx/config.h>
+#include <wx/display.h>
+
+#include <algorithm>
+
+// The order matters: for one event type the first matching entry wins.
+// The entry for any identifier after 555 takes every text change except
+// those of the wavelength field and InnitialWXText, so the entries behind it
+// for 556 and any are never reached. They stay, so that moving the entry for
+// any identifier can never leave InnitialRXText without its handler.
+wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
+    EVT_MENU(510, MainWindow::saveImage)
+    EVT_MENU(511, MainWindow::saveData)
+    EVT_MENU(512, MainWindow::saveSetup)
+    EVT_MENU(513, MainWindow::exitProgram)
+    EVT_MENU(520, MainWindow::refreshPlots)
+    EVT_MENU(521, MainWindow::preferences)
+    EVT_MENU(530, MainWindow::manual)
+    EVT_MENU(531, MainWindow::whatIsThis)
+    EVT_MENU(532, MainWindow::about)
+    EVT_MENU(540, MainWindow::writeBpath)
+    EVT_LISTBOX(3, MainWindow::elementSelected)
+    EVT_BUTTON(1, MainWindow::addElement)
+    EVT_BUTTON(2, MainWindow::removeElement)
+    EVT_BUTTON(31, MainWindow::elementUp)
+    EVT_BUTTON(32, MainWindow::elementDown)
+    EVT_GRID_CMD_CELL_CHANGED(4, MainWindow::elementDataChanged)
+    EVT_RADIOBOX(wxID_ANY, MainWindow::configurationChanged)
+    EVT_TEXT(30, MainWindow::checkWavelength)
+    EVT_TEXT(555, MainWindow::checkInitBeam)
+    EVT_TEXT(wxID_ANY, MainWindow::checkInitBeam)
+    EVT_TEXT(556, MainWindow::checkInitBeam)
+    EVT_TEXT(wxID_ANY, MainWindow::checkInitBeam)
+    EVT_CHOICE(7, MainWindow::stabilityAxisSelected)
+    EVT_CHOICE(6, MainWindow::stabilityAxisSelected)
+    EVT_BUTTON(7, MainWindow::generateStabilityDiagram)
+    EVT_PAINT(MainWindow::rePaint)
+    EVT_MENU(MainWindow::newSetupId, MainWindow::newSetup)
+    EVT_MENU(MainWindow::openSetupId, MainWindow::openSetup)
+    EVT_MENU(MainWindow::saveSetupAsId, MainWindow::saveSetupAs)
+    EVT_MENU_RANGE(wxID_FILE1, wxID_FILE9, MainWindow::openRecent)
+    EVT_MENU_RANGE(MainWindow::firstExampleId,
+                   MainWindow::firstExampleId + MainWindow::maxExamples - 1, MainWindow::openExample)
+    EVT_DROP_FILES(MainWindow::filesDropped)
+    EVT_CLOSE(MainWindow::closeRequested)
+    EVT_MENU(MainWindow::viewLegendId, MainWindow::showLegend)
+    EVT_MENU(MainWindow::viewCurrentValuesId, MainWindow::markCurrentValues)
+    EVT_MENU(MainWindow::viewElementPositionsId, MainWindow::showElementPositions)
+    EVT_MENU(MainWindow::beamAtElementsId, MainWindow::beamAtElements)
+    EVT_MENU(MainWindow::solveId, MainWindow::solve)
+    EVT_MENU(MainWindow::modeMatchingId, MainWindow::modeMatching)
+    EVT_MENU(MainWindow::misalignmentId, MainWindow::misalignment)
+    EVT_MENU(MainWindow::parameterPlotId, MainWindow::parameterPlot)
+    EVT_MENU(MainWindow::copyPlotId, MainWindow::copyPlot)
+    EVT_MENU(MainWindow::copyDiagramId, MainWindow::copyDiagram)
+    EVT_MENU(MainWindow::viewAxesWithTicksId, MainWindow::axesWithTicks)
+    EVT_MENU(MainWindow::undoId, MainWindow::undo)
+    EVT_MENU(MainWindow::redoId, MainWindow::redo)
+    EVT_MENU(MainWindow::renameElementId, MainWindow::renameElement)
+    EVT_LISTBOX_DCLICK(3, MainWindow::renameElement)
+    EVT_MENU(MainWindow::editDescriptionId, MainWindow::editDescription)
+wxEND_EVENT_TABLE()
+
+MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
+                       const wxPoint& pos, const wxSize& size, long /*style*/)
+    : wxFrame(parent, id, title, pos, size, wxDEFAULT_FRAME_STYLE),
+      beamPlotView(std::make_unique<BeamPlotView>(*this)),
+      cavityView(std::make_unique<CavityView>(*this)),
+      elementEditor(std::make_unique<ElementEditor>(*this)),
+      menuCommands(std::make_unique<MenuCommands>(*this)),
+      stabilityView(std::make_unique<StabilityView>(*this)),
+      document(std::make_unique<SetupDocument>(*this)),
+      editHistory(std::make_unique<EditHistory>(*this)),
+      recentFiles(9, wxID_FILE1),
+      plotExport(std::make_unique<PlotExport>(*this)),
+      stabilityAxesX(),
+      stabilityAxesY()
+{
+    panel_2 = new wxPanel(this, wxID_ANY);
+
+    frame_1_menubar = new wxMenuBar();
+    wxMenu* fileMenu = new wxMenu();
+    fileMenu->Append(newSetupId, "New\tCtrl+N");
+    fileMenu->Append(openSetupId, "Open Setup ...\tCtrl+O");
+    recentMenu = new wxMenu();
+    fileMenu->AppendSubMenu(recentMenu, "Open Recent");
+    wxMenu* exampleMenu = new wxMenu();
+    examples = ExampleShelf::files();
+    for (std::size_t k = 0; k < examples.size() && k < maxExamples; ++k)
+        exampleMenu->Append(firstExampleId + static_cast<int>(k), ExampleShelf::title(examples[k]));
+    fileMenu->AppendSubMenu(exampleMenu, "Open Example");
+    fileMenu->Append(510, "Save Plot Image ...", wxEmptyString, wxITEM_NORMAL);
+    fileMenu->Append(511, "Save Plot Data ...", wxEmptyString, wxITEM_NORMAL);
+    fileMenu->Append(512, "Save Setup ...\tCtrl+S", wxEmptyString, wxITEM_NORMAL);
+    fileMenu->Append(saveSetupAsId, "Save Setup As ...\tCtrl+Shift+S");
+    fileMenu->Append(513, "Exit\tCtrl+Q", wxEmptyString, wxITEM_NORMAL);
+    frame_1_menubar->Append(fileMenu, "File");
+    wxMenu* editMenu = new wxMenu();
+    editMenu->Append(undoId, "Undo\tCtrl+Z");
+    editMenu->Append(redoId, "Redo\tCtrl+Y")
+        ->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_SHIFT, 'Z'));
+    editMenu->AppendSeparator();
+    editMenu->Append(renameElementId, "Rename Element ...");
+    editMenu->Append(editDescriptionId, "Description ...");
+    editMenu->AppendSeparator();
+    editMenu->Append(copyPlotId, "Copy Plot");
+    editMenu->Append(copyDiagramId, "Copy Stability Diagram");
+    editMenu->Append(520, "Refresh Plots", wxEmptyString, wxITEM_NORMAL);
+    editMenu->Append(521, "Preferences ...", wxEmptyString, wxITEM_NORMAL);
+    frame_1_menubar->Append(editMenu, "Edit");
+    wxMenu* viewMenu = new wxMenu();
+    viewMenu->AppendCheckItem(viewLegendId, "Show Legend");
+    viewMenu->AppendCheckItem(viewCurrentValuesId, "Mark Current Values");
+    viewMenu->AppendCheckItem(viewElementPositionsId, "Show Element Positions");
+    viewMenu->AppendCheckItem(viewAxesWithTicksId, "Axes with Ticks");
+    viewMenu->Append(beamAtElementsId, "Beam at Elements ...");
+    viewMenu->Append(misalignmentId, "Misalignment ...");
+    viewMenu->Append(parameterPlotId, "Parameter Plot ...");
+    frame_1_menubar->Append(viewMenu, "View");
+    wxMenu* toolsMenu = new wxMenu();
+    toolsMenu->Append(solveId, "Solve ...");
+    toolsMenu->Append(modeMatchingId, "Mode Matching ...");
+    frame_1_menubar->Append(toolsMenu, "Tools");
+    wxMenu* helpMenu = new wxMenu();
+    helpMenu->Append(530, "Manual ...", wxEmptyString, wxITEM_NORMAL);
+    helpMenu->Append(531, "What is this ...", wxEmptyString, wxITEM_NORMAL);
+    helpMenu->Append(532, "About ...", wxEmptyString, wxITEM_NORMAL);
+    frame_1_menubar->Append(helpMenu, "Help");
+    wxMenu* debugMenu = new wxMenu();
+    debugMenu->Append(540, "Write BPath", wxEmptyString, wxITEM_NORMAL);
+    frame_1_menubar->Append(debugMenu, "Debug");
+    SetMenuBar(frame_1_menubar);
+
+    label_3 = new wxStaticText(this, wxID_ANY, "Beam Propagation Plot");
+    beamPlotPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                wxBORDER_SUNKEN | wxBORDER_DOUBLE | wxTAB_TRAVERSAL
+                                    | wxFULL_REPAINT_ON_RESIZE);
+    label_4 = new wxStaticText(this, wxID_ANY, "Optical Element List");
+    elementList = new wxListBox(this, 3, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                                wxLB_SINGLE);
+    AddButton = new wxButton(this, 1, "Add Element");
+    RemoveButton = new wxButton(this, 2, "Remove Element");
+    UpButton = new wxButton(this, 31, "Up");
+    DownButton = new wxButton(this, 32, "Down");
+    label_5 = new wxStaticText(this, wxID_ANY, "Optical Element Properties",
+                               wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
+    elementDataTable = new wxGrid(this, 4, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
+    label_11 = new wxStaticText(this, wxID_ANY, "Cavity Properties");
+    // CavityView reads the items in this order.
+    wxArrayString configurationChoices;
+    for (BeamPath::configuration c : PathConfiguration::all())
+        configurationChoices.Add(PathConfiguration::title(c));
+    ConfigurationChoice = new wxRadioBox(panel_2, wxID_ANY, "Configuration",
+                                         wxDefaultPosition, wxDefaultSize,
+                                         configurationChoices, 0, wxRA_SPECIFY_ROWS);
+    label_8 = new wxStaticText(this, wxID_ANY, "Wavelength (micron):");
+    WavelengthText = new wxTextCtrl(this, 30, "1");
+    label_17 = new wxStaticText(this, wxID_ANY, "Parameter");
+    label_15 = new wxStaticText(this, wxID_ANY, "Axis x");
+    label_16 = new wxStaticText(this, wxID_ANY, "Axis y");
+    label_9 = new wxStaticText(this, wxID_ANY, "Innitial w (mm):");
+    InnitialWXText = new wxTextCtrl(this, 555, wxEmptyString, wxDefaultPosition,
+                                    wxDefaultSize, wxTE_READONLY);
+    InnitialWYText = new wxTextCtrl(this, wxID_ANY, wxEmptyString);
+    label_10 = new wxStaticText(this, wxID_ANY, "Innitial R (mm):");
+    InnitialRXText = new wxTextCtrl(this, 556, wxEmptyString, wxDefaultPosition,
+                                    wxDefaultSize, wxTE_READONLY);
+    InnitialRYText = new wxTextCtrl(this, wxID_ANY, wxEmptyString);
+    labelM2 = new wxStaticText(this, wxID_ANY, wxString::FromUTF8("M\u00b2:"));
+    InnitialM2XText = new wxTextCtrl(this, wxID_ANY, "1");
+    InnitialM2YText = new wxTextCtrl(this, wxID_ANY, "1");
+    label_2 = new wxStaticText(this, wxID_ANY, "System Matrix: ");
+    textSystemMatrixAX = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                        wxDefaultSize, wxTE_READONLY);
+    textSystemMatrixBX = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                        wxDefaultSize, wxTE_READONLY);
+    textSystemMatrixCX = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                        wxDefaultSize, wxTE_READONLY);
+    textSystemMatrixDX = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                        wxDefaultSize, wxTE_READONLY);
+    textSystemMatrixAY = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                        wxDefaultSize, wxTE_READONLY);
+    textSystemMatrixBY = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                        wxDefaultSize, wxTE_READONLY);
+    textSystemMatrixCY = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                        wxDefaultSize, wxTE_READONLY);
+    textSystemMatrixDY = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                        wxDefaultSize, wxTE_READONLY);
+    label_12 = new wxStaticText(this, wxID_ANY, "Stability Diagram");
+    stabilityDiagramPanel = new wxPanel(this, 8, wxDefaultPosition, wxDefaultSize,
+                                        wxBORDER_SUNKEN | wxBORDER_DOUBLE);
+    label_6 = new wxStaticText(this, wxID_ANY, "x Axis Parameter:");
+    StabilityXChoice = new wxChoice(this, 7);
+    label_13 = new wxStaticText(this, wxID_ANY, "x Range:");
+    StabilityXRange = new SweepWidthCtrl(this, 10.0);
+    label_7 = new wxStaticText(this, wxID_ANY, "y Axis Parameter:", wxDefaultPosition,
+                               wxDefaultSize, wxALIGN_CENTRE);
+    StabilityYChoice = new wxChoice(this, 6);
+    label_14 = new wxStaticText(this, wxID_ANY, "y Range:", wxDefaultPosition,
+                                wxDefaultSize, wxALIGN_RIGHT);
+    StabilityYRange = new SweepWidthCtrl(this, 10.0);
+    generateStabilityButton = new wxButton(this, 7, "Generate Stability Diagram");
+
+    set_properties();
+    do_layout();
+    fitToScreen();
+    ContextHelp::attach(*this);
+    DragAcceptFiles(true);
+    recovery.reset(new RecoveryCopy());
+    recoveryTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, &MainWindow::recoveryDue, this, recoveryTimer.GetId());
+
+    Path = new BeamPath();
+    BeamPropagation = new Propagation();
+    BeamPropagation->setBeamPath(Path);
+    PreferencesDialog::apply(*this, PreferenceStore::load());
+    CurrentMatrix = nullptr;
+    degeneratePath = false;
+    writingElement = false;
+    stablePath = false;
+    populatingStability = false;
+    StabilityDiagram = nullptr;
+    stabilityDiagramPanel->Bind(wxEVT_LEFT_DOWN, &MainWindow::windowClicked, this);
+    beamPlotPanel->Bind(wxEVT_PAINT, &MainWindow::paintBeamPlot, this);
+    beamPlotPanel->Bind(wxEVT_MOTION, &MainWindow::beamPlotHover, this);
+    beamPlotPanel->Bind(wxEVT_LEAVE_WINDOW, &MainWindow::beamPlotLeft, this);
+    stabilityDiagramPanel->Bind(wxEVT_PAINT, &MainWindow::paintStabilityDiagram, this);
+    stabilityDiagramPanel->Bind(wxEVT_MOTION, &MainWindow::stabilityDiagramHover, this);
+    stabilityDiagramPanel->Bind(wxEVT_LEAVE_WINDOW, &MainWindow::stabilityDiagramLeft, this);
+    elementEditor->connect();
+    editHistory->connect();
+    // The element list and the table take Ctrl+N for their own cursor
+    // keys before the menu sees it; New must come from anywhere.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == 'N' && event.GetModifiers() == wxMOD_CONTROL) {
+            wxCommandEvent fresh(wxEVT_MENU, newSetupId);
+            GetEventHandler()->ProcessEvent(fresh);
+            return;
+        }
+        event.Skip();
+    });
+    recentFiles.UseMenu(recentMenu);
+    if (wxConfigBase* config = wxConfigBase::Get())
+        recentFiles.Load(*config);
+    document->markSaved();
+    viewOptions = ViewOptions::load();
+    frame_1_menubar->Check(viewLegendId, viewOptions.showLegend);
+    frame_1_menubar->Check(viewAxesWithTicksId, viewOptions.axesWithTicks);
+    frame_1_menubar->Check(viewCurrentValuesId, viewOptions.markCurrentValues);
+    frame_1_menubar->Check(viewElementPositionsId, viewOptions.showElementPositions);
+    stabilityXChoice = stabilityAxis(-1, -1);
+    stabilityYChoice = stabilityAxis(-1, -1);
+    BeamPlotBitmap = nullptr;
+    StabilityDiagramBitmap = nullptr;
+    stabilityDiagramOutdated = false;
+}
+
+MainWindow::~MainWindow()
+{
+    recoveryTimer.Stop();
+    editHistory->close();
+    // A control destroyed with the frame may still raise an event; its
+    // handler must find the model and the views alive.
+    DestroyChildren();
+    delete Path;  // deletes its elements
+    Path = nullptr;
+    CurrentMatrix = nullptr;
+    delete BeamPropagation;
+    BeamPropagation = nullptr;
+    stabilityAxesX.clear();
+    stabilityAxesY.clear();
+    delete StabilityDiagram;
+    StabilityDiagram = nullptr;
+    delete StabilityDiagramBitmap;
+    StabilityDiagramBitmap = nullptr;
+    delete BeamPlotBitmap;
+    BeamPlotBitmap = nullptr;
+}
+
+void MainWindow::set_properties()
+{
+    SetTitle("Quon - Gaussian Beam Propagation Calculator");
+    SetSize(wxSize(1030, 940));
+    RemoveButton->Enable(false);
+    UpButton->Enable(false);
+    DownButton->Enable(false);
+    elementDataTable->CreateGrid(0, 3, wxGrid::wxGridSelectCells);
+    elementDataTable->SetSelectionMode(wxGrid::wxGridSelectRows);
+    elementDataTable->SetColLabelValue(0, "Name");
+    elementDataTable->SetColLabelValue(1, "Value");
+    elementDataTable->SetColLabelValue(2, "Unit");
+    // On a low screen the sizers squeezed the table to one row and the list
+    // to two: five list rows and four table rows stay in view.
+    const int listRow = elementList->GetCharHeight() + FromDIP(5);
+    elementList->SetMinSize(wxSize(-1, 5 * listRow + FromDIP(4)));
+    elementDataTable->SetMinSize(wxSize(
+        -1, elementDataTable->GetColLabelSize() + 4 * elementDataTable->GetDefaultRowSize() + FromDIP(4)));
+    ConfigurationChoice->SetSelection(0);
+    panel_2->SetMinSize(wxSize(150, 170));
+    label_17->SetMinSize(wxSize(90, 20));
+    label_15->SetMinSize(wxSize(80, 14));
+    // Wide enough for "%f" of any value up to a million either way.
+    // The toolkit's entries keep a padding and a border on either side.
+    const int resultWidth = textSystemMatrixAX->GetTextExtent("-1000000.000000").x + 24;
+    for (wxTextCtrl* field : {InnitialWXText, InnitialWYText, InnitialRXText, InnitialRYText,
+                              textSystemMatrixAX, textSystemMatrixBX, textSystemMatrixCX,
+                              textSystemMatrixDX, textSystemMatrixAY, textSystemMatrixBY,
+                              textSystemMatrixCY, textSystemMatrixDY})
+        field->SetMinSize(wxSize(std::max(resultWidth, field->GetMinSize().x), -1));
+    // The column headers stand over the columns of the fields below them.
+    const int rowLabelWidth = std::max({label_9->GetBestSize().x, label_10->GetBestSize().x,
+                                        labelM2->GetBestSize().x});
+    label_17->SetMinSize(wxSize(std::max(90, rowLabelWidth), 20));
+    labelM2->SetMinSize(wxSize(rowLabelWidth, -1));
+    // However small the screen, the plot keeps room to be read.
+    beamPlotPanel->SetMinSize(wxSize(-1, 150));
+}
+
+// Beam plot on top (a third of the spare height); below it the editing
+// column and the stability column share the spare width 2 : 3.
+void MainWindow::do_layout()
+{
+    wxBoxSizer* sizer_2 = new wxBoxSizer(wxVERTICAL);
+    wxBoxSizer* sizer_17 = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* sizer_9 = new wxBoxSizer(wxVERTICAL);
+    // Columns of their own widths: the range labels name their unit
+    // ("y Range (rad):"), and equal columns as wide as the widest label
+    // pushed the range arrows past the window's edge.
+    wxFlexGridSizer* grid_sizer_2 = new wxFlexGridSizer(3, 4, 0, 0);
+    grid_sizer_2->AddGrowableCol(1);
+    grid_sizer_2->AddGrowableCol(3);
+    // Nor may the longest axis name decide the widths: the lists change
+    // with every edit of the path.
+    StabilityXChoice->SetMinSize(wxSize(FromDIP(80), -1));
+    StabilityYChoice->SetMinSize(wxSize(FromDIP(80), -1));
+    wxBoxSizer* sizer_8 = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* sizer_10 = new wxBoxSizer(wxVERTICAL);
+    wxBoxSizer* sizer_11 = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* sizer_12 = new wxBoxSizer(wxVERTICAL);
+    wxBoxSizer* sizer_16 = new wxBoxSizer(wxVERTICAL);
+    wxBoxSizer* sizer_15 = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* sizer_14 = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* sizer_18 = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* sizer_13 = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* sizer_3 = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* sizer_4 = new wxBoxSizer(wxVERTICAL);
+    wxBoxSizer* sizer_5 = new wxBoxSizer(wxHORIZONTAL);
+
+    sizer_2->Add(label_3, 0, wxALIGN_CENTER_HORIZONTAL, 0);
+    sizer_2->Add(beamPlotPanel, 1, wxEXPAND | wxALL, 0);
+
+    sizer_10->Add(label_4, 0, wxALIGN_CENTER_HORIZONTAL, 0);
+    sizer_4->Add(elementList, 5, wxEXPAND, 0);
+    sizer_5->Add(AddButton, 2, wxEXPAND, 0);
+    sizer_5->Add(RemoveButton, 2, wxEXPAND, 0);
+    sizer_5->Add(UpButton, 0, 0, 0);
+    sizer_5->Add(DownButton, 0, 0, 0);
+    sizer_4->Add(sizer_5, 1, wxEXPAND, 0);
+    sizer_10->Add(sizer_4, 1, wxEXPAND, 0);
+    sizer_10->Add(label_5, 0, wxALIGN_CENTER_HORIZONTAL | wxFIXED_MINSIZE, 1);
+    sizer_10->Add(elementDataTable, 1, wxEXPAND, 0);
+    sizer_10->Add(label_11, 0, wxALIGN_CENTER_HORIZONTAL, 0);
+
+    sizer_3->Add(ConfigurationChoice, 0, 0, 0);
+    panel_2->SetSizer(sizer_3);
+    sizer_11->Add(panel_2, 0, 0, 0);
+
+    // Result fields share the width they are given, and each is at least
+    // as wide as the longest result text of an ordinary design.
+    sizer_13->Add(label_8, 0, wxALIGN_CENTER_VERTICAL, 0);
+    sizer_13->Add(WavelengthText, 0, wxEXPAND, 0);
+    sizer_12->Add(sizer_13, 0, wxEXPAND, 0);
+    sizer_18->Add(label_17, 0, wxEXPAND, 0);
+    sizer_18->Add(label_15, 1, 0, 0);
+    sizer_18->Add(label_16, 1, wxEXPAND, 0);
+    sizer_12->Add(sizer_18, 1, wxEXPAND, 0);
+    sizer_14->Add(label_9, 0, wxALIGN_CENTER_VERTICAL, 0);
+    sizer_14->Add(InnitialWXText, 1, wxALIGN_CENTER_VERTICAL, 0);
+    sizer_14->Add(InnitialWYText, 1, wxALIGN_CENTER_VERTICAL, 0);
+    sizer_12->Add(sizer_14, 2, wxEXPAND, 0);
+    sizer_15->Add(label_10, 0, wxALIGN_CENTER_VERTICAL, 0);
+    sizer_15->Add(InnitialRXText, 1, wxALIGN_CENTER_VERTICAL, 0);
+    sizer_15->Add(InnitialRYText, 1, wxALIGN_CENTER_VERTICAL, 0);
+    sizer_12->Add(sizer_15, 2, wxEXPAND, 0);
+    wxBoxSizer* sizerM2 = new wxBoxSizer(wxHORIZONTAL);
+    sizerM2->Add(labelM2, 0, wxALIGN_CENTER_VERTICAL, 0);
+    sizerM2->Add(InnitialM2XText, 1, wxALIGN_CENTER_VERTICAL, 0);
+    sizerM2->Add(InnitialM2YText, 1, wxALIGN_CENTER_VERTICAL, 0);
+    sizer_12->Add(sizerM2, 2, wxEXPAND, 0);
+    sizer_11->Add(sizer_12, 1, wxEXPAND, 0);
+    sizer_10->Add(sizer_11, 0, wxEXPAND, 0);
+
+    // The two planes' matrices side by side under their caption, each as
+    // A B over C D with the plane's name in front of its first row.
+    wxFlexGridSizer* matrixGrid = new wxFlexGridSizer(2, 6, 0, 0);
+    for (int col : {1, 2, 4, 5})
+        matrixGrid->AddGrowableCol(static_cast<size_t>(col), 1);
+    wxTextCtrl* const cells[2][4] = {
+        {textSystemMatrixAX, textSystemMatrixBX, textSystemMatrixAY, textSystemMatrixBY},
+        {textSystemMatrixCX, textSystemMatrixDX, textSystemMatrixCY, textSystemMatrixDY}};
+    for (int r = 0; r < 2; ++r) {
+        for (int plane = 0; plane < 2; ++plane) {
+            const wxString name = r == 0 ? (plane == 0 ? "x" : "y") : "";
+            matrixGrid->Add(new wxStaticText(this, wxID_ANY, name), 0,
+                            wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+            matrixGrid->Add(cells[r][2 * plane], 1, wxEXPAND, 0);
+            matrixGrid->Add(cells[r][2 * plane + 1], 1, wxEXPAND, 0);
+        }
+    }
+    sizer_16->Add(label_2, 0, 0, 0);
+    sizer_16->Add(matrixGrid, 0, wxEXPAND, 0);
+    sizer_10->Add(sizer_16, 0, wxEXPAND, 0);
+    sizer_8->Add(sizer_10, 1, wxEXPAND, 0);
+    sizer_17->Add(sizer_8, 2, wxEXPAND, 0);
+
+    sizer_9->Add(label_12, 0, wxALIGN_CENTER_HORIZONTAL, 0);
+    sizer_9->Add(stabilityDiagramPanel, 2, wxEXPAND, 0);
+    grid_sizer_2->Add(label_6, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT, 0);
+    grid_sizer_2->Add(StabilityXChoice, 0, wxEXPAND, 0);
+    grid_sizer_2->Add(label_13, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT, 0);
+    grid_sizer_2->Add(StabilityXRange, 0, 0, 0);
+    grid_sizer_2->Add(label_7, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT, 0);
+    grid_sizer_2->Add(StabilityYChoice, 0, wxEXPAND, 0);
+    grid_sizer_2->Add(label_14, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT, 0);
+    grid_sizer_2->Add(StabilityYRange, 0, 0, 0);
+    sizer_9->Add(grid_sizer_2, 0, wxEXPAND, 0);
+    // Centring on top of wxEXPAND changes nothing in a vertical box sizer
+    // (the button spans the column either way), and the toolkit rejects that
+    // combination with an assertion, so only the expansion is asked for.
+    sizer_9->Add(generateStabilityButton, 0, wxEXPAND, 0);
+    sizer_17->Add(sizer_9, 3, wxEXPAND, 0);
+    sizer_2->Add(sizer_17, 2, wxEXPAND, 0);
+
+    SetSizer(sizer_2);
+    Layout();
+}
+
+// The window opens at its full size only where the screen's work area holds
+// it; on a smaller screen it takes the largest size that fits, and its
+// minimum shrinks with it, so that no part of it lies off the screen.
+void MainWindow::fitToScreen()
+{
+    const int index = wxDisplay::GetFromWindow(this);
+    const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index))
+                            .GetClientArea();
+    const screenfit::Size work{area.width, area.height};
+    const screenfit::Size minimum = screenfit::fit({1000, 600}, work);
+    SetMinSize(wxSize(minimum.width, minimum.height));
+    const wxSize wanted = GetSize();
+    const screenfit::Size size = screenfit::fit({wanted.x, wanted.y}, work);
+    if (size.width != wanted.x || size.height != wanted.y)
+        SetSize(wxSize(size.width, size.height));
+    // The list's column gives the button row a sixth of its height, so the
+    // row's minimum made the list's minimum six times as tall and squeezed
+    // the property table to one row on a low screen. There the buttons keep
+    // their own height and the list the rest.
+    if (size.height < wanted.y) {
+        wxSizer* listColumn = elementList->GetContainingSizer();
+        if (wxSizerItem* buttons = listColumn ? listColumn->GetItem(AddButton->GetContainingSizer())
+                                              : nullptr)
+            buttons->SetProportion(0);
+        Layout();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The evaluation chain: every change of the path ends in testStability,
+// every change of a field in plotBeam.
+// ---------------------------------------------------------------------------
+
+void MainWindow::testStability()
+{
+    if (!Path)
+        return;
+    const BeamPlotView::SettledPath settled(*beamPlotView);
+    resultsDue = true;
+    plotBeam();
+}
+
+void MainWindow::plotBeam()
+{
+    stabilityDiagramOutdated = true;
+    reDrawStabilityDiagram();
+    // 0 marks the wavelength invalid for the rest of the chain.
+    const double lambda = cavityView->wavelength().value_or(0.0);
+    if (Path) {
+        Q qx(lambda);
+        Q qy(lambda);
+        const bool open = Path->getConfiguration() == BeamPath::open;
+        double m2x = 1.0;
+        double m2y = 1.0;
+        const bool initialBeam = open && cavityView->initialBeam(qx, qy, &m2x, &m2y);
+        // One analysis per run: the matrices, the stability and a cavity's
+        // eigen beam do not depend on an open path's initial beam, so the
+        // results of a changed path come from the analysis that is drawn.
+        const BeamAnalysis analysis =
+            initialBeam ? BeamAnalysis::analyse(*Path, lambda, qx, qy, m2x, m2y)
+                        : BeamAnalysis::analyse(*Path, lambda);
+        if (resultsDue) {
+            stablePath = analysis.stable;
+            cavityView->showResults(analysis);
+        }
+        degeneratePath = analysis.degenerate;
+        cavityView->showBeam(analysis);
+        if (BeamPropagation) {
+            beamPlotView->sample(analysis);
+            if (beamTableWindow)
+                beamTableWindow->follow(analysis);
+            if (misalignmentWindow)
+                misalignmentWindow->follow(Setup::fromPath(*Path));
+            if (parameterPlotWindow)
+                parameterPlotWindow->follow(document->snapshot());
+            if (matchWindow)
+                matchWindow->fillElements();
+        }
+    }
+    resultsDue = false;
+    rePlotBeam();
+    document->noteChange();
+    if (document->modified() && !recoveryTimer.IsRunning())
+        recoveryTimer.StartOnce(2000);
+}
+
+void MainWindow::rePlotBeam()
+{
+    beamPlotView->rePlot();
+    Refresh(true);
+}
+
+void MainWindow::refreshElementList() { elementEditor->refreshList(); }
+void MainWindow::refreshElementDataTable() { elementEditor->refreshTable(); }
+void MainWindow::populateStabilityChoice() { stabilityView->populateChoices(); }
+void MainWindow::reDrawStabilityDiagram() { stabilityView->reDraw(); }
+void MainWindow::calculateStabilityDiagram() { stabilityView->calculate(); }
+void MainWindow::dirtyStabilityDiagram() { stabilityView->dropMap(); }
+
+// ---------------------------------------------------------------------------
+// Handlers
+// ---------------------------------------------------------------------------
+
+void MainWindow::addElement(wxCommandEvent& /*event*/)
+{
+    const EditHistory::Step step(*editHistory, "Add Element");
+    elementEditor->addElement();
+    testStability();
+    keepRecoveryCopy();
+}
+
+void MainWindow::removeElement(wxCommandEvent& /*event*/)
+{
+    const EditHistory::Step step(*editHistory, "Remove Element");
+    elementEditor->removeElement();
+    keepRecoveryCopy();
+}
+// Selecting is no step, but undoing the next action selects the element
+// again; a Value still being typed is committed by the selection.
+void MainWindow::elementSelected(wxCommandEvent& /*event*/)
+{
+    const EditHistory::Step step(*editHistory, "Edit Element");
+    elementEditor->elementSelected();
+}
+
+void MainWindow::renameElement(wxCommandEvent& /*event*/)
+{
+    const EditHistory::Step step(*editHistory, "Rename Element");
+    elementEditor->renameElement();
+    keepRecoveryCopy();
+}
+
+void MainWindow::editDescription(wxCommandEvent& /*event*/)
+{
+    const EditHistory::Step step(*editHistory, "Edit Description");
+    if (document->editDescription())
+        keepRecoveryCopy();
+}
+
+void MainWindow::elementUp(wxCommandEvent& /*event*/)
+{
+    const EditHistory::Step step(*editHistory, "Move Element Up");
+    elementEditor->moveElement(-1);
+}
+
+void MainWindow::elementDown(wxCommandEvent& /*event*/)
+{
+    const EditHistory::Step step(*editHistory, "Move Element Down");
+    elementEditor->moveElement(+1);
+}
+
+void MainWindow::elementDataChanged(wxGridEvent& event)
+{
+    const EditHistory::Step step(*editHistory, editHistory->valueEditLabel(event.GetRow()));
+    elementEditor->valueChanged(event.GetRow(), event.GetCol());
+}
+
+void MainWindow::configurationChanged(wxCommandEvent& /*event*/)
+{
+    const EditHistory::Step step(*editHistory, "Change Configuration");
+    const std::optional<BeamPath::configuration> configuration =
+        cavityView->selectedConfiguration();
+    if (!configuration)
+        return;
+    if (Path)
+        Path->setConfiguration(*configuration);
+    cavityView->adaptTo(*configuration);
+    testStability();
+    dirtyStabilityDiagram();
+}
+
+void MainWindow::checkWavelength(wxCommandEvent& event)
+{
+    plotBeam();
+    editHistory->typed(event.GetEventObject());
+}
+
+void MainWindow::checkInitBeam(wxCommandEvent& event)
+{
+    // A value being typed into the property table is not the element's
+    // until the cell is committed (elementDataChanged): its keystrokes,
+    // which reach this window from the table's editor, change nothing.
+    for (wxWindow* w = wxDynamicCast(event.GetEventObject(), wxWindow); w; w = w->GetParent())
+        if (w == elementDataTable)
+            return;
+    plotBeam();
+    editHistory->typed(event.GetEventObject());
+}
+
+void MainWindow::stabilityAxisSelected(wxCommandEvent& /*event*/)
+{
+    const EditHistory::Step step(*editHistory, "Change Diagram Axes");
+    stabilityView->clearAxisNote();
+    populateStabilityChoice();
+    dirtyStabilityDiagram();
+    document->noteChange();
+}
+
+void MainWindow::generateStabilityDiagram(wxCommandEvent& /*event*/)
+{
+    calculateStabilityDiagram();
+}
+
+void MainWindow::windowClicked(wxMouseEvent& event)
+{
+    const EditHistory::Step step(*editHistory, "Stability Diagram Click");
+    if (!stabilityView->click(event.GetX(), event.GetY()))
+        return;
+    // The table must show the new values before refreshElementDataTable
+    // writes the table back into CurrentMatrix, or the old ones would return.
+    writingElement = true;
+    const int selected = elementList->GetSelection();
+    CurrentMatrix = selected == wxNOT_FOUND ? nullptr
+                                            : Path->getElement(static_cast<unsigned int>(selected));
+    elementEditor->fillTable();
+    writingElement = false;
+    refreshElementDataTable();
+    testStability();
+}
+
+// The panels paint themselves; the frame's own paint only makes sure that a
+// panel whose picture no longer fits it is painted anew.
+void MainWindow::rePaint(wxPaintEvent& event)
+{
+    {
+        wxPaintDC dc(this);
+    }
+    if (beamPlotView->stale())
+        beamPlotPanel->Refresh(false);
+    if (StabilityDiagramBitmap
+        && StabilityDiagramBitmap->GetSize() != stabilityDiagramPanel->GetClientSize())
+        stabilityDiagramPanel->Refresh(false);
+    event.Skip();
+}
+
+void MainWindow::paintBeamPlot(wxPaintEvent& /*event*/) { beamPlotView->paint(); }
+void MainWindow::paintStabilityDiagram(wxPaintEvent& /*event*/) { stabilityView->paint(); }
+
+void MainWindow::showLegend(wxCommandEvent& event)
+{
+    menuCommands->setViewOption(viewOptions.showLegend, event.IsChecked());
+}
+
+void MainWindow::markCurrentValues(wxCommandEvent& event)
+{
+    menuCommands->setViewOption(viewOptions.markCurrentValues, event.IsChecked());
+}
+
+void MainWindow::showElementPositions(wxCommandEvent& event)
+{
+    menuCommands->setViewOption(viewOptions.showElementPositions, event.IsChecked());
+}
+
+void MainWindow::beamAtElements(wxCommandEvent& /*event*/)
+{
+    BeamTableWindow::open(this, beamTableWindow, beamPlotView->analysis());
+}
+
+void MainWindow::solve(wxCommandEvent& /*event*/)
+{
+    SolveWindow::Calls calls;
+    calls.design = [this] { return document->snapshot(); };
+    calls.preview = [this](const Setup& design) { editHistory->preview(design); };
+    calls.apply = [this](const Setup& design) {
+        const EditHistory::Step step(*editHistory, "Apply Solution");
+        document->apply(design, nullptr);
+    };
+    SolveWindow::open(this, solveWindow, std::move(calls));
+}
+
+void MainWindow::modeMatching(wxCommandEvent& /*event*/)
+{
+    MatchWindow::Calls calls;
+    calls.design = [this] { return document->snapshot(); };
+    calls.openAs = [this](const Setup& design) {
+        wxString message;
+        if (menuCommands->confirmDiscard() && !document->showAsNew(design, &message))
+            wxMessageBox(message, "Mode Matching", wxOK | wxICON_ERROR, this);
+    };
+    MatchWindow::open(this, matchWindow, std::move(calls));
+}
+
+void MainWindow::misalignment(wxCommandEvent& /*event*/)
+{
+    if (Path)
+        MisalignmentWindow::open(this, misalignmentWindow, Setup::fromPath(*Path));
+}
+
+void MainWindow::parameterPlot(wxCommandEvent& /*event*/)
+{
+    ParameterPlotWindow::open(this, parameterPlotWindow, document->snapshot());
+}
+
+void MainWindow::copyPlot(wxCommandEvent& /*event*/) { plotExport->copyPlot(); }
+void MainWindow::copyDiagram(wxCommandEvent& /*event*/) { plotExport->copyPicture(PlotExport::Picture::stabilityDiagram); }
+
+void MainWindow::axesWithTicks(wxCommandEvent& event)
+{
+    menuCommands->setViewOption(viewOptions.axesWithTicks, event.IsChecked());
+}
+void MainWindow::beamPlotHover(wxMouseEvent& event) { beamPlotView->hover(event.GetX(), event.GetY()); }
+void MainWindow::beamPlotLeft(wxMouseEvent& /*event*/) { beamPlotView->leave(); }
+void MainWindow::stabilityDiagramHover(wxMouseEvent& event)
+{
+    stabilityView->hover(event.GetX(), event.GetY());
+}
+void MainWindow::stabilityDiagramLeft(wxMouseEvent& /*event*/) { stabilityView->leave(); }
+
+void MainWindow::saveImage(wxCommandEvent& /*event*/) { plotExport->saveImage(); }
+void MainWindow::saveData(wxCommandEvent& /*event*/) { menuCommands->saveData(); }
+void MainWindow::saveSetup(wxCommandEvent& /*event*/) { menuCommands->saveSetup(false); }
+void MainWindow::saveSetupAs(wxCommandEvent& /*event*/) { menuCommands->saveSetup(true); }
+void MainWindow::newSetup(wxCommandEvent& /*event*/) { menuCommands->newSetup(); }
+void MainWindow::openSetup(wxCommandEvent& /*event*/) { menuCommands->openSetup(); }
+
+void MainWindow::openExample(wxCommandEvent& event)
+{
+    const std::size_t k = static_cast<std::size_t>(event.GetId() - firstExampleId);
+    if (k < examples.size())
+        menuCommands->openExample(examples[k]);
+}
+
+void MainWindow::filesDropped(wxDropFilesEvent& event)
+{
+    if (event.GetNumberOfFiles() > 0)
+        menuCommands->openDropped(event.GetFiles()[0]);
+}
+
+void MainWindow::openRecent(wxCommandEvent& event)
+{
+    menuCommands->openRecent(event.GetId() - wxID_FILE1);
+}
+
+bool MainWindow::openFile(const wxString& file) { return menuCommands->openFile(file); }
+
+void MainWindow::commitCellEdit()
+{
+    if (elementDataTable->IsCellEditControlEnabled())
+        elementDataTable->DisableCellEditControl();
+}
+
+void MainWindow::closeRequested(wxCloseEvent& event)
+{
+    commitCellEdit();
+    recoveryTimer.Stop();
+    if (!event.CanVeto()) {
+        // The end of the session closes without asking: the unsaved changes
+        // stay in the copy for the next start to offer.
+        if (document->modified())
+            keepRecoveryCopy();
+        else
+            recovery->remove();
+        event.Skip();
+        return;
+    }
+    if (!menuCommands->confirmDiscard()) {
+        event.Veto();
+        if (document->modified())
+            recoveryTimer.StartOnce(2000);
+        return;
+    }
+    // A normal end: nothing to recover next time.
+    recovery->remove();
+    event.Skip();
+}
+
+bool MainWindow::restoreRecovery(const wxString& copy, const wxString& belongsTo)
+{
+    if (!document->restore(copy, belongsTo))
+        return false;
+    keepRecoveryCopy();
+    return true;
+}
+
+void MainWindow::start(const wxString& file)
+{
+    const bool restored = RecoveryCopy::offer(*this);
+    if (file.empty())
+        return;
+    if (restored)
+        menuCommands->openDropped(file);
+    else
+        openFile(file);
+}
+
+void MainWindow::recoveryDue(wxTimerEvent& /*event*/) { keepRecoveryCopy(); }
+
+void MainWindow::keepRecoveryCopy()
+{
+    if (document->modified())
+        recovery->write(document->snapshot(), document->fileName());
+}
+
+// Closing goes through the same close request as the frame's close box, so
+// the program ends the same way either way.
+void MainWindow::exitProgram(wxCommandEvent& /*event*/) { Close(); }
+
+void MainWindow::refreshPlots(wxCommandEvent& /*event*/) { menuCommands->refreshPlots(); }
+void MainWindow::preferences(wxCommandEvent& /*event*/) { PreferencesDialog::open(*this); }
+void MainWindow::manual(wxCommandEvent& /*event*/) { ManualWindow::open(this); }
+void MainWindow::whatIsThis(wxCommandEvent& /*event*/) { ContextHelp::enter(*this); }
+void MainWindow::about(wxCommandEvent& /*event*/) { menuCommands->about(); }
+void MainWindow::writeBpath(wxCommandEvent& /*event*/) { menuCommands->writeBpath(); }
+
+void MainWindow::undo(wxCommandEvent& /*event*/) { editHistory->undo(); }
+void MainWindow::redo(wxCommandEvent& /*event*/) { editHistory->redo(); }

@@ -1,0 +1,309 @@
+// The program's one top-level window: every control, the menu bar, the
+// sizer layout and the event wiring, plus the model objects the handlers
+// work on.
+#ifndef QUON_GUI_APP_MAINWINDOW_H
+#define QUON_GUI_APP_MAINWINDOW_H
+
+#include <wx/wx.h>
+#include <wx/grid.h>
+#include <wx/filehistory.h>
+#include <wx/timer.h>
+#include <wx/spinctrl.h>
+
+#include "gui/views/SweepWidthCtrl.h"
+#include "gui/app/ViewOptions.h"
+#include "lib/design/preferences.h"
+#include "gui/dialogs/BeamTableWindow.h"
+#include "gui/dialogs/SolveWindow.h"
+#include "gui/dialogs/MatchWindow.h"
+#include "gui/dialogs/MisalignmentWindow.h"
+#include "gui/dialogs/ParameterPlotWindow.h"
+
+#include <memory>
+#include <vector>
+
+class BeamPath;
+class BeamPlotView;
+class CavityView;
+class EditHistory;
+class ElementEditor;
+class MatrixGenerator;
+class MenuCommands;
+class PlotExport;
+class RecoveryCopy;
+class Propagation;
+class Stability;
+class SetupDocument;
+class StabilityView;
+
+class MainWindow : public wxFrame {
+public:
+    // One selectable axis of the stability diagram: a parameter of an
+    // element of the beam path. (-1, -1) stands for no axis.
+    struct stabilityAxis {
+        int elementId;
+        int parameterId;
+
+        stabilityAxis() : elementId(-1), parameterId(-1) {}
+        stabilityAxis(int element, int parameter)
+            : elementId(element), parameterId(parameter) {}
+        stabilityAxis(const stabilityAxis& other) = default;
+        stabilityAxis& operator=(const stabilityAxis& other) = default;
+
+        bool operator==(const stabilityAxis& other) const
+        {
+            return elementId == other.elementId && parameterId == other.parameterId;
+        }
+    };
+
+    // The frame always gets the default frame style: the window relies on
+    // its resize border and close box, so `style` is ignored.
+    MainWindow(wxWindow* parent, int id, const wxString& title,
+               const wxPoint& pos = wxDefaultPosition,
+               const wxSize& size = wxDefaultSize,
+               long style = wxDEFAULT_FRAME_STYLE);
+    ~MainWindow() override;
+
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+private:
+    // GUI tests read the model behind the controls through this class only.
+    friend class MainWindowTestAccess;
+    // The views draw and edit what the window holds; each works on the
+    // members of its own part of the window.
+    friend class BeamPlotView;
+    friend class CavityView;
+    friend class ElementEditor;
+    friend class MenuCommands;
+    friend class SetupDocument;
+    friend class StabilityView;
+    friend class PlotExport;
+    friend class EditHistory;
+    friend class ContextHelp;
+    friend class PreferencesDialog;
+
+    void set_properties();
+    void do_layout();
+    void fitToScreen();
+
+    void refreshElementList();
+    void refreshElementDataTable();
+    void testStability();
+    void plotBeam();
+    void rePlotBeam();
+    void populateStabilityChoice();
+    void reDrawStabilityDiagram();
+    void calculateStabilityDiagram();
+    void dirtyStabilityDiagram();
+    // Each result panel paints its own picture.
+    void paintBeamPlot(wxPaintEvent& event);
+    void paintStabilityDiagram(wxPaintEvent& event);
+
+    std::unique_ptr<BeamPlotView> beamPlotView;
+    std::unique_ptr<CavityView> cavityView;
+    std::unique_ptr<ElementEditor> elementEditor;
+    std::unique_ptr<MenuCommands> menuCommands;
+    std::unique_ptr<StabilityView> stabilityView;
+    std::unique_ptr<SetupDocument> document;
+    std::unique_ptr<EditHistory> editHistory;
+    wxFileHistory recentFiles;
+    wxMenu* recentMenu = nullptr;
+    wxArrayString examples;  // the files behind "Open Example", in menu order
+    // This window's recovery copy, kept about 2 s behind the unsaved
+    // changes, so that a crash soon after an edit still finds the edit in it.
+    std::unique_ptr<RecoveryCopy> recovery;
+    wxTimer recoveryTimer;
+    void recoveryDue(wxTimerEvent& event);
+    // Writes the recovery copy now when there are unsaved changes.
+    void keepRecoveryCopy();
+    ViewOptions viewOptions;
+    Preferences settings;  // Edit > Preferences ..., remembered across runs
+    // Cursor readout, element table and picture export of the results.
+    std::unique_ptr<PlotExport> plotExport;
+    wxWeakRef<BeamTableWindow> beamTableWindow;
+    wxWeakRef<SolveWindow> solveWindow;
+    wxWeakRef<MisalignmentWindow> misalignmentWindow;
+    wxWeakRef<ParameterPlotWindow> parameterPlotWindow;
+    wxWeakRef<MatchWindow> matchWindow;
+    void beamPlotHover(wxMouseEvent& event);
+    void beamPlotLeft(wxMouseEvent& event);
+    void stabilityDiagramHover(wxMouseEvent& event);
+    void stabilityDiagramLeft(wxMouseEvent& event);
+
+    // Model. Every pointer except CurrentMatrix owns its object and is null
+    // when absent.
+    // The initialisers only keep a handler that might fire while the
+    // controls are being created from seeing garbage; the constructor sets
+    // the real start values once the controls exist.
+    wxBitmap* StabilityDiagramBitmap = nullptr;
+    wxBitmap* BeamPlotBitmap = nullptr;
+    BeamPath* Path = nullptr;
+    MatrixGenerator* CurrentMatrix = nullptr;  // element shown in the table; owned by Path
+    Propagation* BeamPropagation = nullptr;
+    Stability* StabilityDiagram = nullptr;
+    bool writingElement = false;
+    bool stablePath = false;
+    bool degeneratePath = false;
+    // Set by testStability: the next plotBeam shows the path's results too.
+    bool resultsDue = false;
+    bool populatingStability = false;
+    bool stabilityDiagramOutdated = false;
+    std::vector<stabilityAxis> stabilityAxesX;
+    std::vector<stabilityAxis> stabilityAxesY;
+    stabilityAxis stabilityXChoice;
+    stabilityAxis stabilityYChoice;
+
+protected:
+    wxMenuBar* frame_1_menubar;
+    wxStaticText* label_3;
+    wxPanel* beamPlotPanel;
+    wxStaticText* label_4;
+    wxListBox* elementList;
+    wxButton* AddButton;
+    wxButton* RemoveButton;
+    wxButton* UpButton;
+    wxButton* DownButton;
+    wxStaticText* label_5;
+    wxGrid* elementDataTable;
+    wxStaticText* label_11;
+    wxRadioBox* ConfigurationChoice;
+    wxPanel* panel_2;
+    wxStaticText* label_8;
+    wxTextCtrl* WavelengthText;
+    wxStaticText* label_17;
+    wxStaticText* label_15;
+    wxStaticText* label_16;
+    wxStaticText* label_9;
+    wxTextCtrl* InnitialWXText;
+    wxTextCtrl* InnitialWYText;
+    wxStaticText* label_10;
+    wxTextCtrl* InnitialRXText;
+    wxTextCtrl* InnitialRYText;
+    wxStaticText* labelM2;
+    // The beam quality of an open path's initial beam; 1 for a cavity.
+    wxTextCtrl* InnitialM2XText;
+    wxTextCtrl* InnitialM2YText;
+    wxStaticText* label_2;
+    wxTextCtrl* textSystemMatrixAX;
+    wxTextCtrl* textSystemMatrixBX;
+    wxTextCtrl* textSystemMatrixCX;
+    wxTextCtrl* textSystemMatrixDX;
+    wxTextCtrl* textSystemMatrixAY;
+    wxTextCtrl* textSystemMatrixBY;
+    wxTextCtrl* textSystemMatrixCY;
+    wxTextCtrl* textSystemMatrixDY;
+    wxStaticText* label_12;
+    wxPanel* stabilityDiagramPanel;
+    wxStaticText* label_6;
+    wxChoice* StabilityXChoice;
+    wxStaticText* label_13;
+    SweepWidthCtrl* StabilityXRange;
+    wxStaticText* label_7;
+    wxChoice* StabilityYChoice;
+    wxStaticText* label_14;
+    SweepWidthCtrl* StabilityYRange;
+    wxButton* generateStabilityButton;
+
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    virtual void addElement(wxCommandEvent& event);
+    virtual void removeElement(wxCommandEvent& event);
+    virtual void elementSelected(wxCommandEvent& event);
+    virtual void elementDataChanged(wxGridEvent& event);
+    virtual void configurationChanged(wxCommandEvent& event);
+    virtual void stabilityAxisSelected(wxCommandEvent& event);
+    virtual void generateStabilityDiagram(wxCommandEvent& event);
+    virtual void saveImage(wxCommandEvent& event);
+    virtual void saveData(wxCommandEvent& event);
+    virtual void exitProgram(wxCommandEvent& event);
+    virtual void refreshPlots(wxCommandEvent& event);
+    virtual void preferences(wxCommandEvent& event);
+    virtual void manual(wxCommandEvent& event);
+    virtual void about(wxCommandEvent& event);
+    virtual void writeBpath(wxCommandEvent& event);
+    virtual void saveSetup(wxCommandEvent& event);
+    virtual void whatIsThis(wxCommandEvent& event);
+    virtual void checkWavelength(wxCommandEvent& event);
+    virtual void elementUp(wxCommandEvent& event);
+    virtual void elementDown(wxCommandEvent& event);
+    virtual void checkInitBeam(wxCommandEvent& event);
+    virtual void rePaint(wxPaintEvent& event);
+    virtual void windowClicked(wxMouseEvent& event);
+
+    // Setup files.
+    static constexpr int newSetupId = 500;
+    static constexpr int openSetupId = 501;
+    static constexpr int saveSetupAsId = 514;
+    virtual void newSetup(wxCommandEvent& event);
+    virtual void openSetup(wxCommandEvent& event);
+    virtual void saveSetupAs(wxCommandEvent& event);
+    virtual void openRecent(wxCommandEvent& event);
+    static constexpr int firstExampleId = 570;
+    static constexpr int maxExamples = 30;
+    virtual void openExample(wxCommandEvent& event);
+    // A setup file dropped onto the window opens as "Open Setup ..." would.
+    virtual void filesDropped(wxDropFilesEvent& event);
+    // New, Open and closing ask first whether to save unsaved changes.
+    virtual void closeRequested(wxCloseEvent& event);
+    // Opens a setup file as "Open Setup ..." does; false, with the reason
+    // shown, when it cannot be read.
+    bool openFile(const wxString& file);
+    // Stores a Value still open in the property table's cell editor, as
+    // leaving the cell would, so that a command that saves, exports or
+    // drops the design sees it (and asks about it).
+    void commitCellEdit();
+
+    // Shows the design of a recovery copy as unsaved changes of the file it
+    // belongs to (`belongsTo`, empty for a new design) and makes it this
+    // window's own copy; false when the copy cannot be read.
+    bool restoreRecovery(const wxString& copy, const wxString& belongsTo);
+
+    // What the program does once the window is shown: offers a recovery
+    // copy left by a window that did not end normally, then opens `file`
+    // (when given, as "quon FILE"), asking first whether to save a restored
+    // design rather than replacing it.
+    void start(const wxString& file);
+
+    // The View menu's overlays, remembered across runs.
+    static constexpr int viewLegendId = 550;
+    static constexpr int viewCurrentValuesId = 551;
+    virtual void showLegend(wxCommandEvent& event);
+    virtual void markCurrentValues(wxCommandEvent& event);
+
+    // Seeing the beam: element marks in the plot, the beam at every element,
+    // the beam plot on the clipboard.
+    static constexpr int viewElementPositionsId = 620;
+    static constexpr int beamAtElementsId = 621;
+    static constexpr int solveId = 630;
+    static constexpr int modeMatchingId = 631;
+    static constexpr int copyPlotId = 622;
+    static constexpr int misalignmentId = 623;
+    static constexpr int parameterPlotId = 624;
+    static constexpr int copyDiagramId = 625;
+    static constexpr int viewAxesWithTicksId = 626;
+    virtual void showElementPositions(wxCommandEvent& event);
+    virtual void beamAtElements(wxCommandEvent& event);
+    virtual void solve(wxCommandEvent& event);
+    virtual void modeMatching(wxCommandEvent& event);
+    virtual void misalignment(wxCommandEvent& event);
+    virtual void parameterPlot(wxCommandEvent& event);
+    virtual void copyPlot(wxCommandEvent& event);
+    virtual void copyDiagram(wxCommandEvent& event);
+    virtual void axesWithTicks(wxCommandEvent& event);
+
+    // Undo and redo of every change to the design.
+    static constexpr int undoId = 600;
+    static constexpr int redoId = 601;
+    virtual void undo(wxCommandEvent& event);
+    virtual void redo(wxCommandEvent& event);
+
+    // Names and the description of the design, each change one undo step.
+    static constexpr int renameElementId = 602;
+    static constexpr int editDescriptionId = 603;
+    virtual void renameElement(wxCommandEvent& event);
+    virtual void editDescription(wxCommandEvent& event);
+};
+
+#endif // QUON_GUI_APP_MAINWINDOW_H
