@@ -62,9 +62,11 @@ constexpr bool littleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 // Byte i of the result (in memory order) is 1 where lane i of the two
 // chains' comparison results (all bits of a lane set, or none) is set.
+// Taken by reference: a 32-byte vector passed by value draws a note on the
+// calling convention from GCC, though the call is always inlined.
 template <typename M>
 inline __attribute__((always_inline)) typename MarkWord<2 * sizeof(M) / sizeof(double)>::type
-packMarks(M s0, M s1)
+packMarks(const M& s0, const M& s1)
 {
     constexpr std::size_t W = sizeof(M) / sizeof(double);
     using Word = typename MarkWord<2 * W>::type;
