@@ -115,6 +115,7 @@ void EditHistory::record(const std::string& label)
         return;
     History::Entry after = capture();
     after.label = label;
+    w.document->noteChange(after.setup);
     history.record(std::move(after));
     updateMenu();
 }

@@ -73,6 +73,9 @@ public:
     void preview(const Setup& design);
 
     bool typingOpen() const { return pending; }
+    // An action is running whose step, as it ends, records the design and
+    // notes the change to the document.
+    bool recordsAtEnd() const { return !closed && !restoring && actions > 0; }
 
 private:
     MainWindow& w;

@@ -539,9 +539,10 @@ void MainWindow::plotBeam()
     }
     resultsDue = false;
     rePlotBeam();
-    document->noteChange();
-    if (document->modified() && !recoveryTimer.IsRunning())
-        recoveryTimer.StartOnce(2000);
+    // An action's step notes the change once, as it ends, with the one
+    // snapshot it records.
+    if (!editHistory->recordsAtEnd())
+        document->noteChange();
 }
 
 void MainWindow::rePlotBeam()
@@ -653,7 +654,6 @@ void MainWindow::stabilityAxisSelected(wxCommandEvent& /*event*/)
     stabilityView->clearAxisNote();
     populateStabilityChoice();
     dirtyStabilityDiagram();
-    document->noteChange();
 }
 
 void MainWindow::generateStabilityDiagram(wxCommandEvent& /*event*/)
@@ -847,8 +847,13 @@ void MainWindow::recoveryDue(wxTimerEvent& /*event*/) { keepRecoveryCopy(); }
 
 void MainWindow::keepRecoveryCopy()
 {
-    if (document->modified())
-        recovery->write(document->snapshot(), document->fileName());
+    // Inside an action the change is not noted until its step ends.
+    const Setup now = document->snapshot();
+    document->noteChange(now);
+    if (!document->modified())
+        return;
+    recovery->write(now, document->fileName());
+    recoveryTimer.Stop();
 }
 
 // Closing goes through the same close request as the frame's close box, so

@@ -177,7 +177,14 @@ bool SetupDocument::modified() const
 
 void SetupDocument::noteChange()
 {
-    const bool now = snapshot() != saved;
+    noteChange(snapshot());
+}
+
+void SetupDocument::noteChange(const Setup& current)
+{
+    const bool now = current != saved;
+    if (now && !w.recoveryTimer.IsRunning())
+        w.recoveryTimer.StartOnce(2000);
     if (now == changed)
         return;
     changed = now;

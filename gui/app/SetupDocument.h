@@ -50,8 +50,11 @@ public:
     // the start of a new undo history.
     void markSaved();
     bool modified() const;
-    // Called after every change: the title follows the state.
+    // Called after every change: the title follows the state, and unsaved
+    // changes start the timer of the recovery copy. The second form compares
+    // a snapshot the caller has just taken rather than take another.
     void noteChange();
+    void noteChange(const Setup& current);
     // Asks for the design's description, several lines of free text;
     // true when it changed.
     bool editDescription();

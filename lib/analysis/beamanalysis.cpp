@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "lib/optics/matrixgenerator.h"
+#include "lib/io/workcount.h"
 
 namespace {
 
@@ -237,6 +238,7 @@ BeamAnalysis BeamAnalysis::analyse(const BeamPath& path, double wavelength,
                                    const std::optional<Q>& initialY,
                                    double m2x, double m2y)
 {
+    WorkCount::add(WorkCount::analysis);
     BeamAnalysis a;
     a.configuration = path.getConfiguration();
     a.wavelength = wavelength;

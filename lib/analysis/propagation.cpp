@@ -9,6 +9,7 @@
 
 #include "lib/optics/beampath.h"
 #include "lib/optics/matrixgenerator.h"
+#include "lib/io/workcount.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ void Propagation::run(Q qx, Q qy, Q::beamPlane_ plane)
 {
     if (Path == nullptr)
         return;
+    WorkCount::add(WorkCount::sampling);
     if (Path->getConfiguration() != BeamPath::open && !Path->isStable(plane))
         return;
 

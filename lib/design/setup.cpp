@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "lib/optics/elementcatalogue.h"
+#include "lib/io/workcount.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ std::vector<std::string> namesOf(const std::vector<Setup::Element>& elements)
 
 Setup Setup::fromPath(const BeamPath& path)
 {
+    WorkCount::add(WorkCount::snapshot);
     Setup s;
     s.configuration = path.getConfiguration();
     const int count = path.getElements();
