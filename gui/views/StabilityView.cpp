@@ -46,8 +46,6 @@ void StabilityView::populateChoices()
     const Axis prevX = selected(w.StabilityXChoice, namedX, "x");
     const Axis prevY = selected(w.StabilityYChoice, namedY, "y");
 
-    w.StabilityXChoice->Clear();
-    w.StabilityYChoice->Clear();
     w.stabilityAxesX.clear();
     w.stabilityAxesY.clear();
     const int elements = w.Path ? w.Path->getElements() : 0;
@@ -64,19 +62,27 @@ void StabilityView::populateChoices()
     const bool foundX = contains(w.stabilityAxesX, prevX);
     const bool foundY = contains(w.stabilityAxesY, prevY);
 
-    // The parameter chosen for one axis is not offered for the other.
+    // The parameter chosen for one axis is not offered for the other. The
+    // offered texts are names only, so most edits (every new Value) leave
+    // them as they are, and the control is then not refilled.
     auto fill = [this](wxChoice* choice, std::vector<Axis>& axes,
                        const Axis& keep, const Axis& drop, bool dropIt) {
+        wxArrayString texts;
+        int keepAt = wxNOT_FOUND;
         for (std::size_t k = 0; k < axes.size();) {
             if (dropIt && axes[k] == drop) {
                 axes.erase(axes.begin() + static_cast<std::ptrdiff_t>(k));
                 continue;
             }
-            choice->Append(axisText(axes[k]));
+            texts.Add(axisText(axes[k]));
             if (axes[k] == keep)
-                choice->SetSelection(static_cast<int>(k));
+                keepAt = static_cast<int>(k);
             ++k;
         }
+        if (choice->GetStrings() != texts)
+            choice->Set(texts);
+        if (choice->GetSelection() != keepAt)
+            choice->SetSelection(keepAt);
     };
     fill(w.StabilityXChoice, w.stabilityAxesX, prevX, prevY, foundY);
     fill(w.StabilityYChoice, w.stabilityAxesY, prevY, prevX, foundX);
@@ -107,10 +113,13 @@ void StabilityView::populateChoices()
         if (w.stabilityYChoice.elementId >= 0)
             yName = axisText(w.stabilityYChoice);
     }
-    for (wxChoice* choice : {w.StabilityXChoice, w.StabilityYChoice})
-        choice->SetToolTip(choice->GetSelection() == wxNOT_FOUND && !axisNote.empty()
-                               ? wxString::FromUTF8(axisNote.c_str())
-                               : wxString());
+    for (wxChoice* choice : {w.StabilityXChoice, w.StabilityYChoice}) {
+        const wxString tip = choice->GetSelection() == wxNOT_FOUND && !axisNote.empty()
+                                 ? wxString::FromUTF8(axisNote.c_str())
+                                 : wxString();
+        if (choice->GetToolTipText() != tip)
+            choice->SetToolTip(tip);
+    }
 
     w.populatingStability = false;
     showRangeUnits();
