@@ -133,6 +133,43 @@ TEST_F(PropagationTest, FreeBeamFollowsTheGaussianClosedForm)
     EXPECT_EQ(sampler.getSampleQ(0, Q::x).R(), -1.0);  // plane wavefront at the waist
 }
 
+// The radii read all at once follow every change of what they are read
+// from: a new run, a new beam quality (w grows with sqrt(M^2)), a new path.
+TEST_F(PropagationTest, RadiiReadAtOnceFollowRunsAndBeamQuality)
+{
+    const double w0 = 0.5, zR = pi * w0 * w0 / lambda;
+    path.setConfiguration(BeamPath::open);
+    add(path, MatrixGenerator::propagation, {{"d", 100.0}});
+    sampler.setStepSize(0.5);
+    sampler.setBeamPath(&path);
+    auto expectRadii = [&](double waist, double m2) {
+        const std::vector<double>& z = sampler.positions();
+        ASSERT_EQ(z.size(), 201u);
+        for (Q::beamPlane_ plane : {Q::x, Q::y}) {
+            const std::vector<double>& w = sampler.radii(plane);
+            ASSERT_EQ(w.size(), z.size());
+            const double rayleigh = pi * waist * waist / lambda;
+            for (std::size_t k : {0u, 100u, 200u}) {
+                const double closed = std::sqrt(m2) * waist * std::sqrt(1 + (z[k] / rayleigh) * (z[k] / rayleigh));
+                EXPECT_NEAR(w[k], closed, 1e-12) << "z = " << z[k];
+                EXPECT_EQ(w[k], sampler.getSampleW(static_cast<unsigned>(k), plane));
+            }
+        }
+        EXPECT_TRUE(sampler.radii(Q::undefined).empty());
+    };
+    sampler.run(beam(0, zR), beam(0, zR), Q::undefined);
+    expectRadii(w0, 1.0);
+    sampler.setM2(4.0, 4.0);
+    expectRadii(w0, 4.0);
+    sampler.setM2(1.0, 1.0);
+    const double w1 = 0.25, zR1 = pi * w1 * w1 / lambda;
+    sampler.run(beam(0, zR1), beam(0, zR1), Q::undefined);
+    expectRadii(w1, 1.0);
+    sampler.setBeamPath(&path);
+    EXPECT_TRUE(sampler.positions().empty());
+    EXPECT_TRUE(sampler.radii(Q::x).empty());
+}
+
 // Two samples at the lens position: before and after the thin element, with
 // the same radius; the lookup by position finds the one before the lens.
 TEST_F(PropagationTest, ThinElementAddsOneSampleAtItsEntrance)

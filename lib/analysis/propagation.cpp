@@ -73,8 +73,7 @@ void Propagation::setBeamPath(BeamPath* path)
     resultqy.clear();
     resultz.clear();
     interiors.clear();
-    extremes[0].reset();
-    extremes[1].reset();
+    dropReadings();
     zSorted = true;
 }
 
@@ -173,8 +172,7 @@ void Propagation::run(Q qx, Q qy, Q::beamPlane_ plane)
     resultqy.clear();
     resultz.clear();
     interiors.clear();
-    extremes[0].reset();
-    extremes[1].reset();
+    dropReadings();
     lambda = qx.getLambda();
     const std::size_t reserve = static_cast<std::size_t>(std::min<std::uint64_t>(planned, maxSamples));
     resultz.reserve(reserve);
@@ -302,8 +300,31 @@ void Propagation::setM2(double x, double y)
     m2Factor[0] = std::sqrt(x);
     m2Factor[1] = std::sqrt(y);
     // The radii change with it, and so may their extremes.
-    extremes[0].reset();
-    extremes[1].reset();
+    dropReadings();
+}
+
+void Propagation::dropReadings()
+{
+    for (int p = 0; p < 2; ++p) {
+        extremes[p].reset();
+        radiusOf[p].reset();
+    }
+}
+
+const std::vector<double>& Propagation::radii(Q::beamPlane_ plane) const
+{
+    static const std::vector<double> none;
+    if (plane != Q::x && plane != Q::y)
+        return none;
+    const int p = plane == Q::y ? 1 : 0;
+    if (!radiusOf[p]) {
+        const std::vector<Q>& seq = p == 1 ? resultqy : resultqx;
+        std::vector<double> r(seq.size());
+        for (std::size_t i = 0; i < seq.size(); ++i)
+            r[i] = BeamReading::radius(seq[i], radiusScale(i, plane));
+        radiusOf[p] = std::move(r);
+    }
+    return *radiusOf[p];
 }
 
 double Propagation::radiusScale(std::size_t i, Q::beamPlane_ plane) const
@@ -337,7 +358,7 @@ double Propagation::readValue(std::size_t i, Q::beamPlane_ plane, bool radius) c
     if (seq == nullptr || i >= seq->size())
         return std::numeric_limits<double>::quiet_NaN();
     const Q& q = (*seq)[i];
-    const double w = BeamReading::radius(q, radiusScale(i, plane));
+    const double w = radii(plane == Q::y ? Q::y : Q::x)[i];
     if (radius || std::isnan(w))
         return w;
     // BeamReading's R, without building the whole reading.

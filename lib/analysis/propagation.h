@@ -20,7 +20,7 @@ class BeamPath;
 class Propagation : private FWrite {
 public:
     // Upper bound of the positions one run records (about 144 MB of samples
-    // for both planes). A path that needs more at the chosen step, an
+    // for both planes, 176 MB once their radii have been read). A path that needs more at the chosen step, an
     // element typed 1e12 mm long for instance, is sampled with a larger step
     // inside its longest elements so that the run stays within this bound.
     static constexpr std::size_t maxSamples = 2000000;
@@ -74,6 +74,12 @@ public:
     // The physical beam radius of sample i, mm; not-a-number where
     // getSampleReading has none.
     double getSampleW(unsigned int i, Q::beamPlane_ plane);
+    // Every sample's position (getSamplez) and, for plane x or y, its
+    // radius (getSampleW), for readers that go through all of them: the
+    // radii are formed once per run, when first asked for, and shared with
+    // getSampleW and the extremes. A plane the run did not sample has none.
+    const std::vector<double>& positions() const { return resultz; }
+    const std::vector<double>& radii(Q::beamPlane_ plane) const;
 
     // Index of the sample with the smallest/largest beam radius or wavefront
     // radius, as getSampleReading reads them (R = +infinity for a plane
@@ -118,6 +124,8 @@ private:
     // Per plane the indices of the smallest and largest w and R, found in
     // one pass when first asked for; none until then and after each run.
     mutable std::optional<std::array<int, 4>> extremes[2];
+    // Per plane the radius of every sample, or nothing until first asked for.
+    mutable std::optional<std::vector<double>> radiusOf[2];
     std::vector<Q> resultqx;
     std::vector<Q> resultqy;
     std::vector<double> resultz;
@@ -127,6 +135,8 @@ private:
     double lambda = 0.0;  // of the last run's qx, mm: the zero beam parameter's
 
     const std::vector<Q>* sequence(Q::beamPlane_ plane) const;
+    // The samples, or their radius scale, have changed.
+    void dropReadings();
     double radiusScale(std::size_t i, Q::beamPlane_ plane) const;
     double readValue(std::size_t i, Q::beamPlane_ plane, bool radius) const;
     int extreme(Q::beamPlane_ plane, bool radius, bool largest,

@@ -206,21 +206,16 @@ PlotScene BeamPlotComposer::compose(const Input& input, Propagation& samples,
 
     // One polyline per stretch of a plane instead of a segment per sample:
     // the plot is composed about a dozen times per edit.
-    const int n = samples.getSamples();
-    if (n >= 2) {
+    // The sampler's own vectors, read where they lie.
+    const std::vector<double>& z = samples.positions();
+    if (z.size() >= 2) {
         const plotgeometry::Mapping mapping(ranges, frame);
-        std::vector<double> z(static_cast<std::size_t>(n));
-        std::vector<double> w(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i)
-            z[static_cast<std::size_t>(i)] = samples.getSamplez(static_cast<unsigned>(i));
         const std::pair<Q::beamPlane_, PlotScene::Colour> planes[] = {{Q::x, PlotScene::red},
                                                                        {Q::y, PlotScene::green}};
         for (const auto& plane : planes) {
-            if (!drawn[plane.first == Q::x ? 0 : 1])
+            const std::vector<double>& w = samples.radii(plane.first);
+            if (!drawn[plane.first == Q::x ? 0 : 1] || w.size() != z.size())
                 continue;
-            for (int i = 0; i < n; ++i)
-                w[static_cast<std::size_t>(i)] =
-                    samples.getSampleW(static_cast<unsigned>(i), plane.first);
             for (const plotgeometry::Polyline& line :
                  plotgeometry::curve(z.data(), w.data(), z.size(), mapping)) {
                 PlotScene::Polyline polyline;
