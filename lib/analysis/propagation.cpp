@@ -306,7 +306,8 @@ void Propagation::setM2(double x, double y)
 void Propagation::dropReadings()
 {
     for (int p = 0; p < 2; ++p) {
-        extremes[p].reset();
+        extremes[p][0].reset();
+        extremes[p][1].reset();
         radiusOf[p].reset();
     }
 }
@@ -373,34 +374,29 @@ int Propagation::extreme(Q::beamPlane_ plane, bool radius, bool largest,
     const std::vector<Q>* seq = sequence(plane);
     if (seq == nullptr || seq->empty())
         return -1;
-    // All four searches of a plane in one pass, kept until the samples
+    // Both searches of a plane's w or R in one pass, kept until the samples
     // change: the plot asks for them again at every redraw.
     const int p = plane == Q::y ? 1 : 0;
-    if (!extremes[p]) {
+    std::optional<std::array<int, 2>>& found = extremes[p][radius ? 0 : 1];
+    if (!found) {
         const Q::beamPlane_ read = p == 1 ? Q::y : Q::x;
-        std::array<int, 4> best = {0, 0, 0, 0};  // min w, max w, min R, max R
-        double bestValue[4];
+        std::array<int, 2> best = {0, 0};  // smallest, largest
+        double bestValue[2];
         for (std::size_t i = 0; i < seq->size(); ++i) {
-            const double w = readValue(i, read, true);
-            const Q& q = (*seq)[i];
-            const double R = std::isnan(w) ? w
-                             : BeamReading::plane(q) ? HUGE_VAL
-                                                     : (q.Real() * q.Real() + q.Imag() * q.Imag()) / q.Real();
-            const double v[4] = {w, w, R, R};
-            for (int k = 0; k < 4; ++k) {
-                const bool largestK = k % 2 == 1;
+            const double v = readValue(i, read, radius);
+            for (int k = 0; k < 2; ++k) {
                 // Ties keep the lower index; a first sample without a beam
                 // gives way to the first with one.
-                if (i == 0 || (largestK ? v[k] > bestValue[k] : v[k] < bestValue[k])
-                    || (std::isnan(bestValue[k]) && !std::isnan(v[k]))) {
+                if (i == 0 || (k == 1 ? v > bestValue[k] : v < bestValue[k])
+                    || (std::isnan(bestValue[k]) && !std::isnan(v))) {
                     best[k] = static_cast<int>(i);
-                    bestValue[k] = v[k];
+                    bestValue[k] = v;
                 }
             }
         }
-        extremes[p] = best;
+        found = best;
     }
-    return (*extremes[p])[(radius ? 0 : 2) + (largest ? 1 : 0)];
+    return (*found)[largest ? 1 : 0];
 }
 
 int Propagation::minw(Q::beamPlane_ plane)

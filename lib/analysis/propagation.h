@@ -121,9 +121,10 @@ private:
 
     BeamPath* Path;
     std::vector<Interior> interiors;  // in sample order
-    // Per plane the indices of the smallest and largest w and R, found in
-    // one pass when first asked for; none until then and after each run.
-    mutable std::optional<std::array<int, 4>> extremes[2];
+    // Per plane and quantity (w, R) the indices of the smallest and largest
+    // value, found in one pass when first asked for; none until then and
+    // after each run. The plot asks for w only, which its radii give.
+    mutable std::optional<std::array<int, 2>> extremes[2][2];
     // Per plane the radius of every sample, or nothing until first asked for.
     mutable std::optional<std::vector<double>> radiusOf[2];
     std::vector<Q> resultqx;
