@@ -205,12 +205,24 @@ PlotScene BeamPlotView::scene() const
 PlotScene BeamPlotView::compose(BeamPlotComposer::Axes& axes) const
 {
     const wxSize size = bitmapSize();
-    wxBitmap probe(1, 1);
-    wxMemoryDC dc(probe);
-    dc.SetFont(*wxSWISS_FONT);
-    const auto measure = [&dc](const std::string& text) {
-        const wxSize extent = dc.GetTextExtent(wxString::FromUTF8(text.c_str()));
-        return BeamPlotComposer::Extent{extent.x, extent.y};
+    // A device context only for a text not measured before.
+    wxBitmap probe;
+    std::optional<wxMemoryDC> dc;
+    const auto measure = [this, &probe, &dc](const std::string& text) {
+        const auto known = measured.find(text);
+        if (known != measured.end())
+            return known->second;
+        if (!dc) {
+            probe = wxBitmap(1, 1);
+            dc.emplace(probe);
+            dc->SetFont(*wxSWISS_FONT);
+        }
+        const wxSize extent = dc->GetTextExtent(wxString::FromUTF8(text.c_str()));
+        // The labels are numbers of the ranges and element names: a few
+        // hundred are plenty, and many more only follow a long session.
+        if (measured.size() >= 512)
+            measured.clear();
+        return measured[text] = BeamPlotComposer::Extent{extent.x, extent.y};
     };
     Propagation none;  // only a window without a sampler, which shows a message
     Propagation& samples = w.BeamPropagation ? *w.BeamPropagation : none;

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -104,6 +105,9 @@ private:
 
     BeamAnalysis analysed;
     BeamPlotComposer::Axes plotAxes;
+    // Extents of texts in the plot's font, by text: the labels come back at
+    // every composition, and measuring one lays the text out.
+    mutable std::unordered_map<std::string, BeamPlotComposer::Extent> measured;
     // View > Axes with Ticks: the curves drawn over the picture as the
     // figure for print (lib/render), at the panel's size. Its frame is not
     // the scene's, so the readout under the cursor is off meanwhile.
