@@ -3,7 +3,8 @@
 // event until the last redraw of the beam plot. The edit runs the whole
 // refresh chain once: one analysis, one sampling, one snapshot of the
 // design, one redraw of the plot (the result fields are written without
-// running the chain again); a keystroke in the Value cell before the commit
+// running the chain again), and asks for at most one paint of each result
+// panel; a keystroke in the Value cell before the commit
 // does none of them.
 //
 // Needs a display (scripts/run-benchmarks starts a virtual one). Standard
@@ -62,6 +63,22 @@ struct Work {
     std::uint64_t samplings = 0;
     std::uint64_t snapshots = 0;
 };
+// Paints of the two result panels, counted before the window's own handlers
+// paint them.
+int plotPaints = 0;
+int diagramPaints = 0;
+void countPaints()
+{
+    Access::beamPlotPanel(*window)->Bind(wxEVT_PAINT, [](wxPaintEvent& event) {
+        ++plotPaints;
+        event.Skip();
+    });
+    Access::stabilityDiagramPanel(*window)->Bind(wxEVT_PAINT, [](wxPaintEvent& event) {
+        ++diagramPaints;
+        event.Skip();
+    });
+}
+
 Work workSince(Work& mark)
 {
     const Work now{WorkCount::of(WorkCount::analysis), WorkCount::of(WorkCount::sampling),
@@ -81,15 +98,20 @@ void BM_EditParameterOfOneMetreCavity(benchmark::State& state)
     int redraws = 0;
     bool allPlotted = true;
     bool eachOnce = true;
+    bool paintedOnce = true;
     Work total;
     Work mark;
     WorkCount::begin();
+    runPending();
+    const int plotPaintsBefore = plotPaints;
+    const int diagramPaintsBefore = diagramPaints;
     for (auto _ : state) {
         // Alternate between two lengths, so that every edit is a change.
         const double d = edits % 2 ? 500.0 : 500.5;
         grid->SetCellValue(0, 1, edits % 2 ? "500" : "500.5");
         wxGridEvent event(grid->GetId(), wxEVT_GRID_CELL_CHANGED, grid, 0, 1);
         const int before = trace.redraws;
+        const int paintsBefore[2] = {plotPaints, diagramPaints};
         workSince(mark);
 
         const auto start = std::chrono::steady_clock::now();
@@ -109,6 +131,8 @@ void BM_EditParameterOfOneMetreCavity(benchmark::State& state)
         allPlotted = allPlotted && *edited->getParameter("d") == d
                      && Access::beamPlotTexts(*window).size() >= 4;
         runPending();  // the repaint the chain asked for, outside the timing
+        paintedOnce = paintedOnce && plotPaints - paintsBefore[0] <= 1
+                      && diagramPaints - paintsBefore[1] <= 1;
     }
 
     // Real work: every edit reached the element, the chain redrew the plot
@@ -120,6 +144,8 @@ void BM_EditParameterOfOneMetreCavity(benchmark::State& state)
         state.SkipWithError("an edit did not redraw the plot exactly once");
     else if (!eachOnce)
         state.SkipWithError("an edit did not analyse, sample and snapshot exactly once");
+    else if (!paintedOnce)
+        state.SkipWithError("an edit painted a result panel more than once");
     else if (samples.getSamples() < 9900)
         state.SkipWithError("the sampler did not sample the 1 m cavity");
     state.counters["median_ms"] = median(millis);
@@ -128,6 +154,10 @@ void BM_EditParameterOfOneMetreCavity(benchmark::State& state)
     state.counters["analyses_per_edit"] = perEdit(static_cast<double>(total.analyses));
     state.counters["samplings_per_edit"] = perEdit(static_cast<double>(total.samplings));
     state.counters["snapshots_per_edit"] = perEdit(static_cast<double>(total.snapshots));
+    // A panel asks to be painted once per edit; the toolkit may fold the
+    // paints of several edits into one, so at most one is required.
+    state.counters["plot_paints_per_edit"] = perEdit(plotPaints - plotPaintsBefore);
+    state.counters["diagram_paints_per_edit"] = perEdit(diagramPaints - diagramPaintsBefore);
     state.counters["samples"] = samples.getSamples();
 }
 BENCHMARK(BM_EditParameterOfOneMetreCavity)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
@@ -189,5 +219,8 @@ int main(int argc, char** argv)
         argc, argv, "gui_edit_bench", &trace,
         [] { return window = new MainWindow(nullptr, wxID_ANY, wxEmptyString); },
         [] { return guibench::isReady(window, Access::BeamPlotBitmap(*window) != nullptr); },
-        buildReferenceCavity);
+        [] {
+            buildReferenceCavity();
+            countPaints();
+        });
 }
