@@ -10,31 +10,6 @@ const double kDegToRad = 0.017453292519444445;  // 3.1415926535 / 180
 const double kHalf = 0.5;
 }  // namespace
 
-Complex::Complex() : real(0.0), imag(0.0) {}
-
-Complex::Complex(double re, double im) : real(re), imag(im) {}
-
-Complex::Complex(const Complex& other) : real(other.real), imag(other.imag) {}
-
-Complex& Complex::operator=(const Complex& other)
-{
-    real = other.real;
-    imag = other.imag;
-    return *this;
-}
-
-const Complex& Complex::operator=(double re)
-{
-    real = re;
-    imag = 0.0;
-    return *this;
-}
-
-void Complex::SetReal(double re) { real = re; }
-void Complex::SetImag(double im) { imag = im; }
-double Complex::Real() const { return real; }
-double Complex::Imag() const { return imag; }
-
 void Complex::SetPolar(double r, double phi, bool radians)
 {
     if (!radians)
@@ -93,64 +68,6 @@ Complex Complex::Tan() const
     return Complex(0.0, -1.0) * (*this * Complex(0.0, 1.0)).Tanh();
 }
 
-const Complex& Complex::operator+=(const Complex& w)
-{
-    real += w.real;
-    imag += w.imag;
-    return *this;
-}
-
-const Complex& Complex::operator+=(double x)
-{
-    real += x;
-    return *this;
-}
-
-const Complex& Complex::operator-=(const Complex& w)
-{
-    real -= w.real;
-    imag -= w.imag;
-    return *this;
-}
-
-const Complex& Complex::operator-=(double x)
-{
-    real -= x;
-    return *this;
-}
-
-const Complex& Complex::operator*=(const Complex& w)
-{
-    // New real part into a temporary first: w may be this object.
-    const double re = real * w.real - imag * w.imag;
-    imag = real * w.imag + imag * w.real;
-    real = re;
-    return *this;
-}
-
-const Complex& Complex::operator*=(double x)
-{
-    real *= x;
-    imag *= x;
-    return *this;
-}
-
-const Complex& Complex::operator/=(const Complex& w)
-{
-    const double n = w.real * w.real + w.imag * w.imag;
-    const double re = (real * w.real + imag * w.imag) / n;
-    imag = (imag * w.real - real * w.imag) / n;
-    real = re;
-    return *this;
-}
-
-const Complex& Complex::operator/=(double x)
-{
-    real /= x;
-    imag /= x;
-    return *this;
-}
-
 const Complex& Complex::operator^=(const Complex& w)
 {
     *this = (Log() * w).Exp();
@@ -166,18 +83,8 @@ const Complex& Complex::operator^=(double x)
     return *this;
 }
 
-Complex Complex::operator+(const Complex& w) const { Complex r(*this); r += w; return r; }
-Complex Complex::operator+(double x) const { Complex r(*this); r += x; return r; }
-Complex Complex::operator-(const Complex& w) const { Complex r(*this); r -= w; return r; }
-Complex Complex::operator-(double x) const { Complex r(*this); r -= x; return r; }
-Complex Complex::operator*(const Complex& w) const { Complex r(*this); r *= w; return r; }
-Complex Complex::operator*(double x) const { Complex r(*this); r *= x; return r; }
-Complex Complex::operator/(const Complex& w) const { Complex r(*this); r /= w; return r; }
-Complex Complex::operator/(double x) const { Complex r(*this); r /= x; return r; }
 Complex Complex::operator^(const Complex& w) const { Complex r(*this); r ^= w; return r; }
 Complex Complex::operator^(double x) const { Complex r(*this); r ^= x; return r; }
-
-Complex Complex::operator-() const { return Complex(-real, -imag); }
 
 bool Complex::operator==(const Complex& w) const
 {
