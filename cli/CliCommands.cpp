@@ -167,6 +167,17 @@ std::string quoted(const std::string& text)
     return "'" + text + "'";
 }
 
+// The finite number given to an option (the ends of a range), or the
+// refusal that names the option.
+std::optional<Failure> finiteNumber(const char* option, const std::string& text, double& value)
+{
+    const std::optional<double> n = number(text);
+    if (!n || !std::isfinite(*n))
+        return Failure{CliCommands::refused, std::string(option) + ": " + quoted(text) + " is not a finite number"};
+    value = *n;
+    return std::nullopt;
+}
+
 // Numbers in data files and headers: the shortest text that reads back to
 // the same double.
 std::string exact(double value)
@@ -544,14 +555,10 @@ std::optional<Failure> plot(const PlotOptions& o)
     }
     if (request.what == PlotFigure::What::parameter) {
         request.parameter = o.parameter;
-        const std::optional<double> from = number(o.from);
-        const std::optional<double> to = number(o.to);
-        if (!from || !std::isfinite(*from))
-            return Failure{CliCommands::refused, "--from: " + quoted(o.from) + " is not a finite number"};
-        if (!to || !std::isfinite(*to))
-            return Failure{CliCommands::refused, "--to: " + quoted(o.to) + " is not a finite number"};
-        request.from = *from;
-        request.to = *to;
+        if (std::optional<Failure> f = finiteNumber("--from", o.from, request.from))
+            return f;
+        if (std::optional<Failure> f = finiteNumber("--to", o.to, request.to))
+            return f;
     }
 
     Setup setup;
@@ -677,12 +684,12 @@ std::optional<Failure> sweep(const SweepOptions& o, std::ostream& out)
     const std::optional<ParameterRef> ref = ParameterRef::resolve(setup, o.parameter, &why);
     if (!ref)
         return Failure{CliCommands::refused, "--param: " + why};
-    const std::optional<double> from = number(o.from);
-    const std::optional<double> to = number(o.to);
-    if (!from || !std::isfinite(*from))
-        return Failure{CliCommands::refused, "--from: " + quoted(o.from) + " is not a finite number"};
-    if (!to || !std::isfinite(*to))
-        return Failure{CliCommands::refused, "--to: " + quoted(o.to) + " is not a finite number"};
+    double from = 0.0;
+    double to = 0.0;
+    if (std::optional<Failure> f = finiteNumber("--from", o.from, from))
+        return f;
+    if (std::optional<Failure> f = finiteNumber("--to", o.to, to))
+        return f;
 
     // 'steps' values from A to B, both ends included, B exactly. They are
     // formed, evaluated and written a chunk at a time, so that memory stays
@@ -690,7 +697,7 @@ std::optional<Failure> sweep(const SweepOptions& o, std::ostream& out)
     // sweep over all values at once.
     const int steps = o.steps;
     auto valueAt = [&](int k) {
-        return k == 0 ? *from : k == steps - 1 ? *to : *from + (*to - *from) * k / (steps - 1);
+        return k == 0 ? from : k == steps - 1 ? to : from + (to - from) * k / (steps - 1);
     };
     constexpr int chunkRows = 65536;
     std::vector<double> values;
