@@ -158,6 +158,9 @@ void EditHistory::typed(wxObject* source)
     pendingSource = source;
     pendingState = capture();
     pendingState.label = label;
+    // A range stepped by its arrows or keys changes no text the window
+    // listens to: the step is the one to tell the document.
+    w.document->noteChange(pendingState.setup);
     typingTimer.StartOnce(typingPauseMs);
     updateMenu();
 }

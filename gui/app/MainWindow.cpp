@@ -847,13 +847,12 @@ void MainWindow::recoveryDue(wxTimerEvent& /*event*/) { keepRecoveryCopy(); }
 
 void MainWindow::keepRecoveryCopy()
 {
-    // Inside an action the change is not noted until its step ends.
+    // Inside an action the change is noted only as its step ends, so the
+    // design is compared here too; a restored copy is unsaved whatever it
+    // holds, and stays so.
     const Setup now = document->snapshot();
-    document->noteChange(now);
-    if (!document->modified())
-        return;
-    recovery->write(now, document->fileName());
-    recoveryTimer.Stop();
+    if (document->modified() || document->differsFromSaved(now))
+        recovery->write(now, document->fileName());
 }
 
 // Closing goes through the same close request as the frame's close box, so

@@ -55,6 +55,8 @@ public:
     // a snapshot the caller has just taken rather than take another.
     void noteChange();
     void noteChange(const Setup& current);
+    // Whether `design` differs from the state last saved or opened.
+    bool differsFromSaved(const Setup& design) const { return design != saved; }
     // Asks for the design's description, several lines of free text;
     // true when it changed.
     bool editDescription();

@@ -148,6 +148,27 @@ TEST_F(Recovery, TheCopyFollowsAnEditWithinSecondsAndRemembersItsFile)
     EXPECT_EQ(window->WavelengthText->GetValue(), "0.8");
 }
 
+// A copy restored is unsaved changes even when it holds what its file holds
+// (it was written before a save): the title says so and it is kept as this
+// window's copy until the user decides.
+TEST_F(Recovery, ARestoredCopyEqualToItsFileIsStillUnsaved)
+{
+    edited();
+    const wxString saved = folder.file("cavity.quon");
+    wxTEST_DIALOG(ASSERT_TRUE(guitest::chooseMenuItem(window, MainWindow::saveSetupAsId)),
+                  wxExpectModal<wxFileDialog>(saved));
+    const ::Setup design = Access::snapshot(*window);
+    ASSERT_TRUE(copy().write(design, saved));
+
+    crashAndRestart();
+    wxTEST_DIALOG(window->start(wxString()),
+                  wxExpectModal<wxMessageDialog>(wxID_YES).Describe("Restore?"));
+    EXPECT_TRUE(Access::snapshot(*window) == design);
+    EXPECT_EQ(window->GetTitle(), "*cavity.quon - " + programTitle);
+    ASSERT_TRUE(copy().exists());
+    EXPECT_TRUE(readCopy(copy().file()) == design);
+}
+
 // "quon FILE" after a crash (a double-click on a file): the restored design
 // is not replaced by the file without a question.
 TEST_F(Recovery, AFileToOpenAsksBeforeReplacingARestoredDesign)

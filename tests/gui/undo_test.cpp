@@ -385,6 +385,27 @@ TEST_F(Undo, TheMenuNamesTheStepsAndFollowsTheHistory)
     EXPECT_EQ(label(MainWindow::undoId), "Undo");
 }
 
+// A range stepped with the keys (as with its arrows) writes its field
+// without a text event; the design, which holds the range once both axes
+// are chosen, is modified all the same, and undoing the step clears that.
+TEST_F(Undo, ARangeSteppedByItsKeysIsAnUnsavedChange)
+{
+    ::Setup withAxes = folded();
+    withAxes.diagram = ::Setup::Diagram{{"d1", "d", 50.0}, {"d2", "d", 60.0}};
+    const wxString file = folder.file("with-axes.quon");
+    ASSERT_TRUE(SetupFile::save(withAxes, std::string(file.fn_str())));
+    ASSERT_TRUE(window->openFile(file));
+    const wxString title = window->GetTitle();
+    ASSERT_EQ(title.find('*'), wxString::npos);
+
+    pressKey(window->StabilityXRange->textField(), WXK_UP);
+    ASSERT_GT(window->StabilityXRange->GetValue(), 50.0);
+    EXPECT_EQ(window->GetTitle(), "*" + title);
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(window->StabilityXRange->GetValue(), 50.0);
+    EXPECT_EQ(window->GetTitle(), title);
+}
+
 // A user found Ctrl+N dead while the element list had the focus: the list
 // took the key for itself. New must come from anywhere in the window.
 TEST_F(Undo, CtrlNStartsANewDesignFromTheListAndTheTable)
