@@ -213,8 +213,10 @@ PlotScene BeamPlotComposer::compose(const Input& input, Propagation& samples,
         const std::pair<Q::beamPlane_, PlotScene::Colour> planes[] = {{Q::x, PlotScene::red},
                                                                        {Q::y, PlotScene::green}};
         for (const auto& plane : planes) {
+            if (!drawn[plane.first == Q::x ? 0 : 1])
+                continue;
             const std::vector<double>& w = samples.radii(plane.first);
-            if (!drawn[plane.first == Q::x ? 0 : 1] || w.size() != z.size())
+            if (w.size() != z.size())
                 continue;
             for (const plotgeometry::Polyline& line :
                  plotgeometry::curve(z.data(), w.data(), z.size(), mapping)) {
