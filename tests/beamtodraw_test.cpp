@@ -11,30 +11,15 @@
 #include "lib/analysis/analysisreport.h"
 #include "lib/analysis/beamtodraw.h"
 #include "lib/design/setup.h"
+#include "tests/testsupport.h"
 
 namespace {
 
 using Lack = BeamToDraw::Lack;
 using Design = ::Setup;  // gtest's own Setup member would hide the class in test bodies
 
-Design::Element element(MatrixGenerator::type kind, const std::string& name,
-                        std::vector<Design::Parameter> parameters = {})
-{
-    return Design::Element{kind, name, std::move(parameters)};
-}
-
-// Flat end mirror, d, curved end mirror ROC: g = 1 - d/ROC and the round
-// trip's (A + D)/2 = 2g - 1, stable for 0 <= d <= ROC, on the edge at
-// d = ROC (a plane wave's curvature returns unchanged: no Gaussian beam).
-Design planoConcave(double d, double roc)
-{
-    Design s;
-    s.wavelength = 1.064;
-    s.elements = {element(MatrixGenerator::flatEndMirror, "HR"),
-                  element(MatrixGenerator::propagation, "Gap", {{"d", d}}),
-                  element(MatrixGenerator::curvedEndMirror, "OC", {{"ROC", roc}})};
-    return s;
-}
+using testsupport::element;
+using testsupport::planoConcave;
 
 // A beam of waist w (mm) entering 100 mm of free space; w = 0 has no real
 // radius.

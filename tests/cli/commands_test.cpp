@@ -59,23 +59,8 @@ struct Outcome {
     std::string err;
 };
 
-Design::Element element(MatrixGenerator::type kind, const std::string& name,
-                        std::vector<Design::Parameter> parameters = {})
-{
-    return Design::Element{kind, name, std::move(parameters)};
-}
-
-// Flat end mirror, d, curved end mirror ROC: (A+D)/2 = 2 (1 - d/ROC) - 1 and
-// the waist on the flat mirror w0^2 = lambda/pi sqrt(d (ROC - d)).
-Design planoConcave(double d, double roc)
-{
-    Design s;
-    s.wavelength = 1.064;
-    s.elements = {element(MatrixGenerator::flatEndMirror, "HR"),
-                  element(MatrixGenerator::propagation, "Gap", {{"d", d}}),
-                  element(MatrixGenerator::curvedEndMirror, "OC", {{"ROC", roc}})};
-    return s;
-}
+using testsupport::element;
+using testsupport::planoConcave;
 
 class QuonCli : public ::testing::Test {
 protected:

@@ -86,16 +86,7 @@ protected:
     std::string dir;
 };
 
-// Flat end mirror HR, gap d, curved end mirror OC of radius roc.
-Design planoConcave(double d, double roc)
-{
-    Design s;
-    s.wavelength = 1.064;
-    s.elements = {{MatrixGenerator::flatEndMirror, "HR", {}},
-                  {MatrixGenerator::propagation, "Gap", {{"d", d}}},
-                  {MatrixGenerator::curvedEndMirror, "OC", {{"ROC", roc}}}};
-    return s;
-}
+using testsupport::planoConcave;
 
 ModeMatch::Problem twoLenses()
 {
