@@ -1,6 +1,6 @@
 #include "gui/app/ContextHelp.h"
 
-#include "gui/app/MainWindow.h"
+#include "gui/app/WindowParts.h"
 
 #include <wx/cshelp.h>
 #include <wx/display.h>
@@ -67,7 +67,7 @@ const char* const rangeHelp =
 
 }  // namespace
 
-void ContextHelp::attach(MainWindow& w)
+void ContextHelp::attach(WindowParts& w)
 {
     provider();
 
@@ -140,7 +140,7 @@ void ContextHelp::attach(MainWindow& w)
              false);
     // The plane names in front of the matrix rows (and the empty labels
     // under them) have no member of their own.
-    for (wxWindow* child : w.GetChildren()) {
+    for (wxWindow* child : w.frame.GetChildren()) {
         wxStaticText* label = dynamic_cast<wxStaticText*>(child);
         if (!label || !label->GetHelpText().empty())
             continue;
@@ -171,9 +171,9 @@ void ContextHelp::attach(MainWindow& w)
          "Computes the stability diagram of the chosen parameters around their current values.");
 }
 
-void ContextHelp::enter(MainWindow& w)
+void ContextHelp::enter(WindowParts& w)
 {
-    wxContextHelp help(&w, true);
+    wxContextHelp help(&w.frame, true);
 }
 
 wxString ContextHelp::lastShown()

@@ -8,7 +8,7 @@
 
 #include <wx/string.h>
 
-class MainWindow;
+struct WindowParts;
 class wxWindow;
 class wxTipWindow;
 
@@ -16,11 +16,11 @@ class ContextHelp {
 public:
     // Gives every control of the window its help text and tooltip, and makes
     // sure the process has a help provider that can show them.
-    static void attach(MainWindow& w);
+    static void attach(WindowParts& w);
     // Context-help mode: the pointer becomes a question mark until the next
     // click, whose control then shows its help. Returns after that click
     // (or Escape).
-    static void enter(MainWindow& w);
+    static void enter(WindowParts& w);
     // The text the last help shown, whichever way it was asked for; empty
     // before the first.
     static wxString lastShown();

@@ -1,10 +1,10 @@
 #include "gui/app/EditHistory.h"
 
+#include "gui/app/WindowDesign.h"
+#include "gui/app/WindowParts.h"
 #include "gui/views/CavityView.h"
 #include "gui/views/ElementEditor.h"
-#include "gui/app/MainWindow.h"
 #include "gui/views/StabilityView.h"
-#include "gui/app/SetupDocument.h"
 #include "lib/optics/matrixgenerator.h"
 #include "lib/io/numbertext.h"
 
@@ -34,17 +34,23 @@ std::string utf8(const wxString& text)
 
 }  // namespace
 
-EditHistory::EditHistory(MainWindow& window) : w(window) {}
+EditHistory::EditHistory(WindowParts& parts, WindowDesign& design, CavityView& cavity,
+                         StabilityView& stability, ElementEditor& editor)
+    : w(parts), design(design), cavity(cavity), stability(stability), editor(editor)
+{
+}
 
 EditHistory::~EditHistory()
 {
     typingTimer.Stop();
 }
 
-void EditHistory::connect()
+void EditHistory::connect(wxMenuItem* undo, wxMenuItem* redo)
 {
-    typingTimer.SetOwner(&w);
-    w.Bind(wxEVT_TIMER, &EditHistory::onTypingPause, this, typingTimer.GetId());
+    undoItem = undo;
+    redoItem = redo;
+    typingTimer.SetOwner(&w.frame);
+    w.frame.Bind(wxEVT_TIMER, &EditHistory::onTypingPause, this, typingTimer.GetId());
     for (wxTextCtrl* field : {w.WavelengthText, w.InnitialWXText, w.InnitialRXText,
                               w.InnitialWYText, w.InnitialRYText, w.InnitialM2XText,
                               w.InnitialM2YText})
@@ -66,10 +72,10 @@ void EditHistory::close()
 History::Entry EditHistory::capture() const
 {
     History::Entry e;
-    e.setup = w.document->snapshot();
+    e.setup = design.snapshot();
     e.fields.reserve(fieldCount);
     e.fields.push_back(utf8(w.WavelengthText->GetValue()));
-    for (const wxString& text : w.cavityView->typedBeamTexts())
+    for (const wxString& text : cavity.typedBeamTexts())
         e.fields.push_back(utf8(text));
     e.fields.push_back(utf8(w.StabilityXChoice->GetStringSelection()));
     e.fields.push_back(utf8(w.StabilityYChoice->GetStringSelection()));
@@ -115,7 +121,7 @@ void EditHistory::record(const std::string& label)
         return;
     History::Entry after = capture();
     after.label = label;
-    w.document->noteChange(after.setup);
+    noteChange(after.setup);
     history.record(std::move(after));
     updateMenu();
 }
@@ -160,7 +166,7 @@ void EditHistory::typed(wxObject* source)
     pendingState.label = label;
     // A range stepped by its arrows or keys changes no text the window
     // listens to: the step is the one to tell the document.
-    w.document->noteChange(pendingState.setup);
+    noteChange(pendingState.setup);
     typingTimer.StartOnce(typingPauseMs);
     updateMenu();
 }
@@ -221,7 +227,7 @@ void EditHistory::show(History::Entry entry)
     // (marked outdated, as after any edit). Opening a design drops it.
     Stability* map = w.StabilityDiagram;
     w.StabilityDiagram = nullptr;
-    const bool shown = w.document->apply(entry.setup, nullptr);
+    const bool shown = design.apply(entry.setup, nullptr);
     w.StabilityDiagram = map;
     if (!shown) {
         restoring = false;
@@ -238,9 +244,9 @@ void EditHistory::show(History::Entry entry)
         std::vector<wxString> beam;
         for (std::size_t k = 0; k < beamFieldCount; ++k)
             beam.push_back(wxString::FromUTF8(f[firstBeamField + k]));
-        w.cavityView->showTypedBeamTexts(beam);
+        cavity.showTypedBeamTexts(beam);
 
-        w.stabilityView->clearAxisNote();
+        stability.clearAxisNote();
         // A diagram with one axis chosen is no diagram to the setup.
         const wxString x = wxString::FromUTF8(f[xAxisField]);
         const wxString y = wxString::FromUTF8(f[yAxisField]);
@@ -248,13 +254,13 @@ void EditHistory::show(History::Entry entry)
             || w.StabilityYChoice->GetStringSelection() != y) {
             w.StabilityXChoice->SetSelection(wxNOT_FOUND);
             w.StabilityYChoice->SetSelection(wxNOT_FOUND);
-            w.populateStabilityChoice();
+            stability.populateChoices();
             if (!x.empty())
                 w.StabilityXChoice->SetSelection(w.StabilityXChoice->FindString(x, true));
-            w.populateStabilityChoice();
+            stability.populateChoices();
             if (!y.empty())
                 w.StabilityYChoice->SetSelection(w.StabilityYChoice->FindString(y, true));
-            w.populateStabilityChoice();
+            stability.populateChoices();
         }
         w.StabilityXRange->SetValue(numbertext::parseLeadingNumber(f[xRangeField]));
         w.StabilityYRange->SetValue(numbertext::parseLeadingNumber(f[yRangeField]));
@@ -263,16 +269,13 @@ void EditHistory::show(History::Entry entry)
     const int count = static_cast<int>(w.elementList->GetCount());
     w.elementList->SetSelection(entry.selection >= 0 && entry.selection < count ? entry.selection
                                                                                 : wxNOT_FOUND);
-    w.elementEditor->elementSelected();
-    w.testStability();
+    editor.elementSelected();
+    w.pathChanged();
     restoring = false;
 }
 
 void EditHistory::updateMenu()
 {
-    wxMenuBar* bar = w.GetMenuBar();
-    wxMenuItem* undoItem = bar ? bar->FindItem(MainWindow::undoId) : nullptr;
-    wxMenuItem* redoItem = bar ? bar->FindItem(MainWindow::redoId) : nullptr;
     if (!undoItem || !redoItem)
         return;
     // Typing not yet recorded is the step an undo takes back first, and a
@@ -292,6 +295,12 @@ void EditHistory::updateMenu()
     };
     show(undoItem, "Undo", undoLabel, "Ctrl+Z");
     show(redoItem, "Redo", redoLabel, "Ctrl+Y");
+}
+
+void EditHistory::noteChange(const Setup& setup) const
+{
+    if (changed)
+        changed(setup);
 }
 
 void EditHistory::onTypingPause(wxTimerEvent& /*event*/)

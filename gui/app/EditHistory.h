@@ -8,9 +8,10 @@
 // into the wavelength, initial-beam or range fields is one step per field,
 // ended by leaving the field, by a pause of a second, or by the next action.
 //
-// Works on the window's document (snapshot, apply), the element list and
-// table, the wavelength and initial-beam fields, the diagram's choices and
-// ranges, its map, and the Edit menu.
+// Works on the design the window shows (snapshot, apply), the element list
+// and table, the wavelength and initial-beam fields, the diagram's choices
+// and ranges, its map, and the Edit menu's Undo and Redo items. Whoever
+// keeps the unsaved state observes the designs it records.
 #ifndef QUON_GUI_APP_EDITHISTORY_H
 #define QUON_GUI_APP_EDITHISTORY_H
 
@@ -18,24 +19,33 @@
 #include <wx/spinctrl.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <string>
 
 #include "lib/design/history.h"
 
-class MainWindow;
+struct WindowParts;
+class CavityView;
+class ElementEditor;
+class StabilityView;
+class WindowDesign;
 
 class EditHistory {
 public:
     // Quiet time after the last keystroke that ends a typing step.
     static constexpr int typingPauseMs = 1000;
 
-    explicit EditHistory(MainWindow& window);
+    EditHistory(WindowParts& parts, WindowDesign& design, CavityView& cavity,
+                StabilityView& stability, ElementEditor& editor);
     ~EditHistory();
     EditHistory(const EditHistory&) = delete;
     EditHistory& operator=(const EditHistory&) = delete;
 
-    // Once the controls and the menu exist.
-    void connect();
+    // Once the controls and the menu exist: the items that name the steps.
+    void connect(wxMenuItem* undoItem, wxMenuItem* redoItem);
+    // Called with the design of every change the history records, as it
+    // is recorded (typing included), so that the unsaved state follows.
+    void observeChanges(std::function<void(const Setup&)> observer) { changed = std::move(observer); }
     // The window is going: nothing is recorded from now on, since the
     // controls a snapshot reads are being destroyed.
     void close();
@@ -78,7 +88,14 @@ public:
     bool recordsAtEnd() const { return !closed && !restoring && actions > 0; }
 
 private:
-    MainWindow& w;
+    WindowParts& w;
+    WindowDesign& design;
+    CavityView& cavity;
+    StabilityView& stability;
+    ElementEditor& editor;
+    wxMenuItem* undoItem = nullptr;
+    wxMenuItem* redoItem = nullptr;
+    std::function<void(const Setup&)> changed;
     History history;
     wxTimer typingTimer;
     int actions = 0;  // Steps running, nested ones included
@@ -95,6 +112,7 @@ private:
     void show(History::Entry entry);
     std::string typingLabel(wxObject* source) const;
     void updateMenu();
+    void noteChange(const Setup& setup) const;
     bool idle() const { return !closed && !restoring && actions == 0; }
 
     void onTypingPause(wxTimerEvent& event);

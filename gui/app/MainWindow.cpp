@@ -13,6 +13,7 @@
 #include "gui/views/PlotExport.h"
 #include "gui/app/RecoveryCopy.h"
 #include "gui/app/SetupDocument.h"
+#include "gui/app/WindowDesign.h"
 #include "gui/views/StabilityView.h"
 #include "gui/app/screenfit.h"
 #include "lib/analysis/beamanalysis.h"
@@ -87,18 +88,24 @@ wxEND_EVENT_TABLE()
 MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
                        const wxPoint& pos, const wxSize& size, long /*style*/)
     : wxFrame(parent, id, title, pos, size, wxDEFAULT_FRAME_STYLE),
-      beamPlotView(std::make_unique<BeamPlotView>(*this)),
-      cavityView(std::make_unique<CavityView>(*this)),
-      elementEditor(std::make_unique<ElementEditor>(*this)),
-      menuCommands(std::make_unique<MenuCommands>(*this)),
-      stabilityView(std::make_unique<StabilityView>(*this)),
-      document(std::make_unique<SetupDocument>(*this)),
-      editHistory(std::make_unique<EditHistory>(*this)),
+      WindowParts(static_cast<wxFrame&>(*this)),
       recentFiles(9, wxID_FILE1),
-      plotExport(std::make_unique<PlotExport>(*this)),
-      stabilityAxesX(),
-      stabilityAxesY()
+      beamPlotView(std::make_unique<BeamPlotView>(parts())),
+      cavityView(std::make_unique<CavityView>(parts())),
+      stabilityView(std::make_unique<StabilityView>(parts())),
+      elementEditor(std::make_unique<ElementEditor>(parts(), *stabilityView)),
+      design(std::make_unique<WindowDesign>(parts(), *cavityView, *stabilityView, *elementEditor)),
+      editHistory(std::make_unique<EditHistory>(parts(), *design, *cavityView, *stabilityView,
+                                                *elementEditor)),
+      document(std::make_unique<SetupDocument>(static_cast<wxFrame&>(*this), *design, *editHistory, recoveryTimer)),
+      menuCommands(std::make_unique<MenuCommands>(parts(), *document, *beamPlotView, *stabilityView,
+                                                  *elementEditor, recentFiles)),
+      plotExport(std::make_unique<PlotExport>(parts(), *beamPlotView, *stabilityView, *elementEditor,
+                                              *design, parameterPlotWindow))
 {
+    pathChanged = [this] { testStability(); };
+    beamChanged = [this] { plotBeam(); };
+    editHistory->observeChanges([this](const Setup& now) { document->noteChange(now); });
     panel_2 = new wxPanel(this, wxID_ANY);
 
     frame_1_menubar = new wxMenuBar();
@@ -236,7 +243,7 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     Path = new BeamPath();
     BeamPropagation = new Propagation();
     BeamPropagation->setBeamPath(Path);
-    PreferencesDialog::apply(*this, PreferenceStore::load());
+    PreferencesDialog::apply(*this, *editHistory, PreferenceStore::load());
     CurrentMatrix = nullptr;
     degeneratePath = false;
     writingElement = false;
@@ -250,8 +257,8 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     stabilityDiagramPanel->Bind(wxEVT_PAINT, &MainWindow::paintStabilityDiagram, this);
     stabilityDiagramPanel->Bind(wxEVT_MOTION, &MainWindow::stabilityDiagramHover, this);
     stabilityDiagramPanel->Bind(wxEVT_LEAVE_WINDOW, &MainWindow::stabilityDiagramLeft, this);
-    elementEditor->connect();
-    editHistory->connect();
+    elementEditor->connect(renameElementId);
+    editHistory->connect(frame_1_menubar->FindItem(undoId), frame_1_menubar->FindItem(redoId));
     // The element list and the table take Ctrl+N for their own cursor
     // keys before the menu sees it; New must come from anywhere.
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
@@ -545,11 +552,7 @@ void MainWindow::plotBeam()
         document->noteChange();
 }
 
-void MainWindow::rePlotBeam()
-{
-    beamPlotView->rePlot();
-    Refresh(true);
-}
+void MainWindow::rePlotBeam() { beamPlotView->rePlotBeam(); }
 
 void MainWindow::refreshElementList() { elementEditor->refreshList(); }
 void MainWindow::refreshElementDataTable() { elementEditor->refreshTable(); }
@@ -713,7 +716,8 @@ void MainWindow::showElementPositions(wxCommandEvent& event)
 
 void MainWindow::beamAtElements(wxCommandEvent& /*event*/)
 {
-    BeamTableWindow::open(this, beamTableWindow, beamPlotView->analysis());
+    BeamTableWindow::open(this, beamTableWindow, beamPlotView->analysis(),
+                          [this] { commitCellEdit(); });
 }
 
 void MainWindow::solve(wxCommandEvent& /*event*/)
@@ -793,11 +797,7 @@ void MainWindow::openRecent(wxCommandEvent& event)
 
 bool MainWindow::openFile(const wxString& file) { return menuCommands->openFile(file); }
 
-void MainWindow::commitCellEdit()
-{
-    if (elementDataTable->IsCellEditControlEnabled())
-        elementDataTable->DisableCellEditControl();
-}
+void MainWindow::commitCellEdit() { elementEditor->commitCellEdit(); }
 
 void MainWindow::closeRequested(wxCloseEvent& event)
 {
@@ -834,7 +834,8 @@ bool MainWindow::restoreRecovery(const wxString& copy, const wxString& belongsTo
 
 void MainWindow::start(const wxString& file)
 {
-    const bool restored = RecoveryCopy::offer(*this);
+    const bool restored = RecoveryCopy::offer(
+        *this, [this](const wxString& copy, const wxString& of) { return restoreRecovery(copy, of); });
     if (file.empty())
         return;
     if (restored)
@@ -860,7 +861,13 @@ void MainWindow::keepRecoveryCopy()
 void MainWindow::exitProgram(wxCommandEvent& /*event*/) { Close(); }
 
 void MainWindow::refreshPlots(wxCommandEvent& /*event*/) { menuCommands->refreshPlots(); }
-void MainWindow::preferences(wxCommandEvent& /*event*/) { PreferencesDialog::open(*this); }
+void MainWindow::preferences(wxCommandEvent& /*event*/)
+{
+    PreferencesDialog::open(*this, *editHistory, [this](bool on) {
+        frame_1_menubar->Check(viewElementPositionsId, on);
+        menuCommands->setViewOption(viewOptions.showElementPositions, on);
+    });
+}
 void MainWindow::manual(wxCommandEvent& /*event*/) { ManualWindow::open(this); }
 void MainWindow::whatIsThis(wxCommandEvent& /*event*/) { ContextHelp::enter(*this); }
 void MainWindow::about(wxCommandEvent& /*event*/) { menuCommands->about(); }

@@ -1,6 +1,6 @@
-// The program's one top-level window: every control, the menu bar, the
-// sizer layout and the event wiring, plus the model objects the handlers
-// work on.
+// The program's one top-level window: it makes every control, lays them
+// out, builds the menu bar and binds the events to its handlers, which hand
+// the work to the views. What the views share is in WindowParts.
 #ifndef QUON_GUI_APP_MAINWINDOW_H
 #define QUON_GUI_APP_MAINWINDOW_H
 
@@ -10,9 +10,7 @@
 #include <wx/timer.h>
 #include <wx/spinctrl.h>
 
-#include "gui/views/SweepWidthCtrl.h"
-#include "gui/app/ViewOptions.h"
-#include "lib/design/preferences.h"
+#include "gui/app/WindowParts.h"
 #include "gui/dialogs/BeamTableWindow.h"
 #include "gui/dialogs/SolveWindow.h"
 #include "gui/dialogs/MatchWindow.h"
@@ -35,26 +33,11 @@ class Propagation;
 class Stability;
 class SetupDocument;
 class StabilityView;
+class WindowDesign;
 
-class MainWindow : public wxFrame {
+class MainWindow : public wxFrame, protected WindowParts {
 public:
-    // One selectable axis of the stability diagram: a parameter of an
-    // element of the beam path. (-1, -1) stands for no axis.
-    struct stabilityAxis {
-        int elementId;
-        int parameterId;
-
-        stabilityAxis() : elementId(-1), parameterId(-1) {}
-        stabilityAxis(int element, int parameter)
-            : elementId(element), parameterId(parameter) {}
-        stabilityAxis(const stabilityAxis& other) = default;
-        stabilityAxis& operator=(const stabilityAxis& other) = default;
-
-        bool operator==(const stabilityAxis& other) const
-        {
-            return elementId == other.elementId && parameterId == other.parameterId;
-        }
-    };
+    using stabilityAxis = WindowParts::stabilityAxis;
 
     // The frame always gets the default frame style: the window relies on
     // its resize border and close box, so `style` is ignored.
@@ -70,18 +53,9 @@ public:
 private:
     // GUI tests read the model behind the controls through this class only.
     friend class MainWindowTestAccess;
-    // The views draw and edit what the window holds; each works on the
-    // members of its own part of the window.
-    friend class BeamPlotView;
-    friend class CavityView;
-    friend class ElementEditor;
-    friend class MenuCommands;
-    friend class SetupDocument;
-    friend class StabilityView;
-    friend class PlotExport;
-    friend class EditHistory;
-    friend class ContextHelp;
-    friend class PreferencesDialog;
+
+    // What the views are given (the base is not theirs to reach otherwise).
+    WindowParts& parts() { return *this; }
 
     void set_properties();
     void do_layout();
@@ -100,16 +74,12 @@ private:
     void paintBeamPlot(wxPaintEvent& event);
     void paintStabilityDiagram(wxPaintEvent& event);
 
-    std::unique_ptr<BeamPlotView> beamPlotView;
-    std::unique_ptr<CavityView> cavityView;
-    std::unique_ptr<ElementEditor> elementEditor;
-    std::unique_ptr<MenuCommands> menuCommands;
-    std::unique_ptr<StabilityView> stabilityView;
-    std::unique_ptr<SetupDocument> document;
-    std::unique_ptr<EditHistory> editHistory;
-    wxFileHistory recentFiles;
-    wxMenu* recentMenu = nullptr;
-    wxArrayString examples;  // the files behind "Open Example", in menu order
+    // The windows of the View and Tools menus, null while closed.
+    wxWeakRef<BeamTableWindow> beamTableWindow;
+    wxWeakRef<SolveWindow> solveWindow;
+    wxWeakRef<MisalignmentWindow> misalignmentWindow;
+    wxWeakRef<ParameterPlotWindow> parameterPlotWindow;
+    wxWeakRef<MatchWindow> matchWindow;
     // This window's recovery copy, kept about 2 s behind the unsaved
     // changes, so that a crash soon after an edit still finds the edit in it.
     std::unique_ptr<RecoveryCopy> recovery;
@@ -117,94 +87,28 @@ private:
     void recoveryDue(wxTimerEvent& event);
     // Writes the recovery copy now when there are unsaved changes.
     void keepRecoveryCopy();
-    ViewOptions viewOptions;
-    Preferences settings;  // Edit > Preferences ..., remembered across runs
+    wxFileHistory recentFiles;
+    wxMenu* recentMenu = nullptr;
+    wxArrayString examples;  // the files behind "Open Example", in menu order
+
+    // Each view is given the parts and the views it works with, so they are
+    // made in this order: the ones below before the ones that use them.
+    std::unique_ptr<BeamPlotView> beamPlotView;
+    std::unique_ptr<CavityView> cavityView;
+    std::unique_ptr<StabilityView> stabilityView;
+    std::unique_ptr<ElementEditor> elementEditor;
+    std::unique_ptr<WindowDesign> design;
+    std::unique_ptr<EditHistory> editHistory;
+    std::unique_ptr<SetupDocument> document;
+    std::unique_ptr<MenuCommands> menuCommands;
     // Cursor readout, element table and picture export of the results.
     std::unique_ptr<PlotExport> plotExport;
-    wxWeakRef<BeamTableWindow> beamTableWindow;
-    wxWeakRef<SolveWindow> solveWindow;
-    wxWeakRef<MisalignmentWindow> misalignmentWindow;
-    wxWeakRef<ParameterPlotWindow> parameterPlotWindow;
-    wxWeakRef<MatchWindow> matchWindow;
     void beamPlotHover(wxMouseEvent& event);
     void beamPlotLeft(wxMouseEvent& event);
     void stabilityDiagramHover(wxMouseEvent& event);
     void stabilityDiagramLeft(wxMouseEvent& event);
 
-    // Model. Every pointer except CurrentMatrix owns its object and is null
-    // when absent.
-    // The initialisers only keep a handler that might fire while the
-    // controls are being created from seeing garbage; the constructor sets
-    // the real start values once the controls exist.
-    wxBitmap* StabilityDiagramBitmap = nullptr;
-    wxBitmap* BeamPlotBitmap = nullptr;
-    BeamPath* Path = nullptr;
-    MatrixGenerator* CurrentMatrix = nullptr;  // element shown in the table; owned by Path
-    Propagation* BeamPropagation = nullptr;
-    Stability* StabilityDiagram = nullptr;
-    bool writingElement = false;
-    bool stablePath = false;
-    bool degeneratePath = false;
-    // Set by testStability: the next plotBeam shows the path's results too.
-    bool resultsDue = false;
-    bool populatingStability = false;
-    bool stabilityDiagramOutdated = false;
-    std::vector<stabilityAxis> stabilityAxesX;
-    std::vector<stabilityAxis> stabilityAxesY;
-    stabilityAxis stabilityXChoice;
-    stabilityAxis stabilityYChoice;
-
 protected:
-    wxMenuBar* frame_1_menubar;
-    wxStaticText* label_3;
-    wxPanel* beamPlotPanel;
-    wxStaticText* label_4;
-    wxListBox* elementList;
-    wxButton* AddButton;
-    wxButton* RemoveButton;
-    wxButton* UpButton;
-    wxButton* DownButton;
-    wxStaticText* label_5;
-    wxGrid* elementDataTable;
-    wxStaticText* label_11;
-    wxRadioBox* ConfigurationChoice;
-    wxPanel* panel_2;
-    wxStaticText* label_8;
-    wxTextCtrl* WavelengthText;
-    wxStaticText* label_17;
-    wxStaticText* label_15;
-    wxStaticText* label_16;
-    wxStaticText* label_9;
-    wxTextCtrl* InnitialWXText;
-    wxTextCtrl* InnitialWYText;
-    wxStaticText* label_10;
-    wxTextCtrl* InnitialRXText;
-    wxTextCtrl* InnitialRYText;
-    wxStaticText* labelM2;
-    // The beam quality of an open path's initial beam; 1 for a cavity.
-    wxTextCtrl* InnitialM2XText;
-    wxTextCtrl* InnitialM2YText;
-    wxStaticText* label_2;
-    wxTextCtrl* textSystemMatrixAX;
-    wxTextCtrl* textSystemMatrixBX;
-    wxTextCtrl* textSystemMatrixCX;
-    wxTextCtrl* textSystemMatrixDX;
-    wxTextCtrl* textSystemMatrixAY;
-    wxTextCtrl* textSystemMatrixBY;
-    wxTextCtrl* textSystemMatrixCY;
-    wxTextCtrl* textSystemMatrixDY;
-    wxStaticText* label_12;
-    wxPanel* stabilityDiagramPanel;
-    wxStaticText* label_6;
-    wxChoice* StabilityXChoice;
-    wxStaticText* label_13;
-    SweepWidthCtrl* StabilityXRange;
-    wxStaticText* label_7;
-    wxChoice* StabilityYChoice;
-    wxStaticText* label_14;
-    SweepWidthCtrl* StabilityYRange;
-    wxButton* generateStabilityButton;
-
     wxDECLARE_EVENT_TABLE();
 
 public:

@@ -1,7 +1,9 @@
 #include "gui/app/MenuCommands.h"
 
 #include "gui/dialogs/About.h"
-#include "gui/app/MainWindow.h"
+#include "gui/app/WindowParts.h"
+#include "gui/views/BeamPlotView.h"
+#include "gui/views/ElementEditor.h"
 #include "gui/dialogs/OverwriteQuestion.h"
 #include "gui/app/SetupDocument.h"
 #include "gui/views/StabilityView.h"
@@ -10,17 +12,24 @@
 #include "lib/analysis/propagation.h"
 
 #include <wx/config.h>
+#include <wx/filehistory.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 
 #include <string>
 
-MenuCommands::MenuCommands(MainWindow& window) : w(window) {}
+MenuCommands::MenuCommands(WindowParts& window, SetupDocument& document, BeamPlotView& beamPlot,
+                           StabilityView& stability, ElementEditor& editor,
+                           wxFileHistory& recentFiles)
+    : w(window), document(document), beamPlot(beamPlot), stability(stability), editor(editor),
+      recentFiles(recentFiles)
+{
+}
 
 void MenuCommands::saveData()
 {
-    w.commitCellEdit();
-    wxFileDialog dialog(&w, "Save file", wxEmptyString, wxEmptyString,
+    editor.commitCellEdit();
+    wxFileDialog dialog(&w.frame, "Save file", wxEmptyString, wxEmptyString,
                         "dat files (*.dat)|*.dat|CSV files (*.csv)|*.csv", wxFD_SAVE);
     wxString fileName;
     if (dialog.ShowModal() == wxID_OK)
@@ -47,19 +56,19 @@ void MenuCommands::saveData()
     if (!saved)
         wxMessageBox(wxString::Format("The plot data could not be saved to \"%s\":\n%s", fileName,
                                       wxString(reason.c_str(), *wxConvCurrent)),
-                     "Save Plot Data", wxOK | wxICON_ERROR, &w);
+                     "Save Plot Data", wxOK | wxICON_ERROR, &w.frame);
 }
 
 void MenuCommands::refreshPlots()
 {
-    w.stabilityView->dropMap();
-    w.plotBeam();
-    w.calculateStabilityDiagram();
+    stability.dropMap();
+    w.beamChanged();
+    stability.calculate();
 }
 
 void MenuCommands::about()
 {
-    About* box = new About(&w, -1, wxEmptyString);
+    About* box = new About(&w.frame, -1, wxEmptyString);
     box->ShowModal();
     box->Destroy();
 }
@@ -86,19 +95,19 @@ wxString chosenFile(const wxFileDialog& dialog)
 // A file opened or saved heads "Open Recent", in this run and the next.
 void MenuCommands::rememberFile(const wxString& file)
 {
-    w.recentFiles.AddFileToHistory(file);
+    recentFiles.AddFileToHistory(file);
     if (wxConfigBase* config = wxConfigBase::Get()) {
-        w.recentFiles.Save(*config);
+        recentFiles.Save(*config);
         config->Flush();
     }
 }
 
 bool MenuCommands::confirmDiscard()
 {
-    w.commitCellEdit();
-    if (!w.document->modified())
+    editor.commitCellEdit();
+    if (!document.modified())
         return true;
-    wxMessageDialog ask(&w, "Save changes to " + w.document->displayName() + "?", "Quon",
+    wxMessageDialog ask(&w.frame, "Save changes to " + document.displayName() + "?", "Quon",
                         wxYES_NO | wxCANCEL | wxICON_QUESTION);
     ask.SetYesNoCancelLabels("Save", "Don't Save", "Cancel");
     switch (ask.ShowModal()) {
@@ -114,14 +123,14 @@ bool MenuCommands::confirmDiscard()
 void MenuCommands::newSetup()
 {
     if (confirmDiscard())
-        w.document->newDesign();
+        document.newDesign();
 }
 
 void MenuCommands::openSetup()
 {
     if (!confirmDiscard())
         return;
-    wxFileDialog dialog(&w, "Open Setup", wxEmptyString, wxEmptyString, setupWildcard,
+    wxFileDialog dialog(&w.frame, "Open Setup", wxEmptyString, wxEmptyString, setupWildcard,
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() == wxID_OK)
         openFile(chosenFile(dialog));
@@ -129,18 +138,18 @@ void MenuCommands::openSetup()
 
 void MenuCommands::openRecent(int index)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= w.recentFiles.GetCount())
+    if (index < 0 || static_cast<std::size_t>(index) >= recentFiles.GetCount())
         return;
-    const wxString file = w.recentFiles.GetHistoryFile(static_cast<std::size_t>(index));
+    const wxString file = recentFiles.GetHistoryFile(static_cast<std::size_t>(index));
     if (confirmDiscard() && !openFile(file))
-        w.recentFiles.RemoveFileFromHistory(static_cast<std::size_t>(index));
+        recentFiles.RemoveFileFromHistory(static_cast<std::size_t>(index));
 }
 
 bool MenuCommands::openFile(const wxString& file)
 {
     wxString message;
-    if (!w.document->open(file, &message)) {
-        wxMessageBox(message, "Open Setup", wxOK | wxICON_ERROR, &w);
+    if (!document.open(file, &message)) {
+        wxMessageBox(message, "Open Setup", wxOK | wxICON_ERROR, &w.frame);
         return false;
     }
     rememberFile(file);
@@ -152,8 +161,8 @@ void MenuCommands::openExample(const wxString& file)
     if (!confirmDiscard())
         return;
     wxString message;
-    if (!w.document->openAsNew(file, &message))
-        wxMessageBox(message, "Open Example", wxOK | wxICON_ERROR, &w);
+    if (!document.openAsNew(file, &message))
+        wxMessageBox(message, "Open Example", wxOK | wxICON_ERROR, &w.frame);
 }
 
 void MenuCommands::openDropped(const wxString& file)
@@ -164,31 +173,31 @@ void MenuCommands::openDropped(const wxString& file)
 
 bool MenuCommands::saveSetup(bool askName)
 {
-    w.commitCellEdit();
-    wxString file = w.document->fileName();
+    editor.commitCellEdit();
+    wxString file = document.fileName();
     if (askName || file.empty()) {
         // Declining to replace the file of the final name goes back to a
         // new dialog for another name.
         wxString offered = file.empty() ? wxString("Untitled.quon") : wxFileName(file).GetFullName();
         wxString offeredFolder;
         for (;;) {
-            wxFileDialog dialog(&w, "Save Setup", offeredFolder, offered, setupWildcard,
+            wxFileDialog dialog(&w.frame, "Save Setup", offeredFolder, offered, setupWildcard,
                                 wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
             if (dialog.ShowModal() != wxID_OK || dialog.GetFilename().empty())
                 return false;
             file = chosenFile(dialog);
             if (wxFileName(file).GetExt().empty())
                 file += ".quon";
-            if (OverwriteQuestion::allows(&w, chosenFile(dialog), file, "Save Setup"))
+            if (OverwriteQuestion::allows(&w.frame, chosenFile(dialog), file, "Save Setup"))
                 break;
             offeredFolder = dialog.GetDirectory();
             offered = dialog.GetFilename();
         }
     }
     wxString reason;
-    if (!w.document->save(file, &reason)) {
+    if (!document.save(file, &reason)) {
         wxMessageBox(wxString::Format("The setup could not be saved to \"%s\":\n%s", file, reason),
-                     "Save Setup", wxOK | wxICON_ERROR, &w);
+                     "Save Setup", wxOK | wxICON_ERROR, &w.frame);
         return false;
     }
     rememberFile(file);
@@ -199,6 +208,6 @@ void MenuCommands::setViewOption(bool& option, bool on)
 {
     option = on;
     w.viewOptions.save();
-    w.rePlotBeam();
-    w.reDrawStabilityDiagram();
+    beamPlot.rePlotBeam();
+    stability.reDraw();
 }

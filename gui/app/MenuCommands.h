@@ -5,11 +5,17 @@
 
 #include <wx/string.h>
 
-class MainWindow;
+class BeamPlotView;
+class ElementEditor;
+class SetupDocument;
+class StabilityView;
+class wxFileHistory;
+struct WindowParts;
 
 class MenuCommands {
 public:
-    explicit MenuCommands(MainWindow& window);
+    MenuCommands(WindowParts& window, SetupDocument& document, BeamPlotView& beamPlot,
+                 StabilityView& stability, ElementEditor& editor, wxFileHistory& recentFiles);
 
     // Asks for a file name and writes the current samples there; a file that
     // cannot be written is reported in a message box.
@@ -39,7 +45,12 @@ public:
     void setViewOption(bool& option, bool on);
 
 private:
-    MainWindow& w;
+    WindowParts& w;
+    SetupDocument& document;
+    BeamPlotView& beamPlot;
+    StabilityView& stability;
+    ElementEditor& editor;
+    wxFileHistory& recentFiles;
 
     void rememberFile(const wxString& file);
 };

@@ -1,6 +1,5 @@
 #include "gui/app/RecoveryCopy.h"
 
-#include "gui/app/MainWindow.h"
 #include "lib/io/replacefile.h"
 #include "lib/design/setupfile.h"
 
@@ -161,7 +160,8 @@ wxString RecoveryCopy::belongsTo(const wxString& copy)
     return wxString::FromUTF8(of->get_ref<const std::string&>().c_str());
 }
 
-bool RecoveryCopy::offer(MainWindow& window)
+bool RecoveryCopy::offer(wxWindow& parent,
+                        const std::function<bool(const wxString& copy, const wxString& belongsTo)>& restore)
 {
     for (const wxString& copy : left()) {
         const wxString stem = copy.BeforeLast('.');
@@ -171,13 +171,13 @@ bool RecoveryCopy::offer(MainWindow& window)
         if (fd < 0)
             continue;
         const wxString of = belongsTo(copy);
-        wxMessageDialog ask(&window,
+        wxMessageDialog ask(&parent,
                             "Quon did not end normally last time. Restore the design it was working on"
                                 + (of.empty() ? wxString() : " (" + wxFileName(of).GetFullName() + ")")
                                 + "?",
                             "Quon", wxYES_NO | wxICON_QUESTION);
         ask.SetYesNoLabels("Restore", "Discard");
-        const bool restored = ask.ShowModal() == wxID_YES && window.restoreRecovery(copy, of);
+        const bool restored = ask.ShowModal() == wxID_YES && restore(copy, of);
         // A restored design is the window's own now, and so is its copy.
         removeCopy(stem);
         ::close(fd);

@@ -18,13 +18,16 @@
 #ifndef QUON_GUI_APP_RECOVERYCOPY_H
 #define QUON_GUI_APP_RECOVERYCOPY_H
 
+#include <functional>
+
 #include <wx/string.h>
+
+class wxWindow;
 
 #include <vector>
 
 #include "lib/design/setup.h"
 
-class MainWindow;
 
 class RecoveryCopy {
 public:
@@ -57,9 +60,12 @@ public:
 
     // At the program's start, never from a window's constructor: for a copy
     // left by a window that did not end normally, asks whether to restore it
-    // into `window`; a restored copy becomes the window's own, a declined
-    // one is removed. True when a design was restored.
-    static bool offer(MainWindow& window);
+    // by `restore` (the copy and the file it belongs to; false when it
+    // cannot be read) into the window `parent`; a restored copy becomes the
+    // window's own, a declined one is removed. True when a design was
+    // restored.
+    static bool offer(wxWindow& parent,
+                      const std::function<bool(const wxString& copy, const wxString& belongsTo)>& restore);
 
 private:
     wxString stem;  // the folder and "recovery-PROCESS-N"; empty without a lock

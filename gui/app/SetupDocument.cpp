@@ -1,15 +1,8 @@
 #include "gui/app/SetupDocument.h"
 
-#include "gui/views/CavityView.h"
 #include "gui/app/EditHistory.h"
-#include "gui/views/ElementEditor.h"
-#include "gui/app/MainWindow.h"
-#include "gui/views/StabilityView.h"
-#include "lib/io/numbertext.h"
-#include "lib/optics/beampath.h"
-#include "lib/analysis/propagation.h"
+#include "gui/app/WindowDesign.h"
 #include "lib/design/setupfile.h"
-#include "lib/analysis/stability.h"
 
 #include <wx/filename.h>
 
@@ -27,56 +20,17 @@ std::string native(const wxString& file)
 
 }  // namespace
 
-SetupDocument::SetupDocument(MainWindow& window) : w(window) {}
-
-Setup SetupDocument::snapshot() const
+SetupDocument::SetupDocument(wxFrame& window, WindowDesign& design, EditHistory& history,
+                             wxTimer& recoveryTimer)
+    : frame(window), design(design), history(history), recoveryTimer(recoveryTimer)
 {
-    Setup setup = w.Path ? Setup::fromPath(*w.Path) : Setup();
-    setup.description = description;
-    double micrometres = 0.0;
-    const std::string typed(w.WavelengthText->GetValue().utf8_str());
-    // A field that is not a number is kept as not-a-number: the file says
-    // that the wavelength was not valid rather than invent one.
-    setup.wavelength = numbertext::parseWholeNumber(typed, micrometres)
-                           ? micrometres
-                           : std::numeric_limits<double>::quiet_NaN();
-    setup.initialBeam = w.cavityView->typedInitialBeam();
-    setup.diagram = w.stabilityView->chosenAxes();
-    return setup;
 }
 
-bool SetupDocument::apply(const Setup& setup, wxString* message)
-{
-    std::string why;
-    std::unique_ptr<BeamPath> path = setup.toPath(&why);
-    if (!path) {
-        if (message)
-            *message = wxString::FromUTF8(why.c_str());
-        return false;
-    }
-    // Nothing may point into the old path once it is gone.
-    w.CurrentMatrix = nullptr;
-    w.stabilityView->dropMap();
-    delete w.Path;
-    w.Path = path.release();
-    if (w.BeamPropagation)
-        w.BeamPropagation->setBeamPath(w.Path);
-    description = setup.description;
+Setup SetupDocument::snapshot() const { return design.snapshot(); }
 
-    w.cavityView->showConfiguration(setup.configuration);
-    w.WavelengthText->ChangeValue(
-        wxString::FromAscii(numbertext::formatShortest(setup.wavelength).c_str()));
-    w.cavityView->showTypedInitialBeam(setup.initialBeam);
-    w.elementEditor->refreshList();
-    // Another design starts at its first element, whatever the last one
-    // was scrolled to.
-    if (w.elementList->GetCount() > 0)
-        w.elementList->SetFirstItem(0);
-    w.elementEditor->fillTable();
-    w.stabilityView->chooseAxes(setup.diagram);
-    w.testStability();
-    return true;
-}
+bool SetupDocument::apply(const Setup& setup, wxString* message) { return design.apply(setup, message); }
+
+const std::string& SetupDocument::designDescription() const { return design.description(); }
 
 void SetupDocument::newDesign()
 {
@@ -122,7 +76,7 @@ bool SetupDocument::showAsNew(const Setup& setup, wxString* message)
     markSaved();
     saved = Setup();
     changed = true;
-    w.SetTitle(title());
+    frame.SetTitle(title());
     return true;
 }
 
@@ -139,8 +93,8 @@ bool SetupDocument::restore(const wxString& copy, const wxString& belongsTo)
         belongsTo.empty() ? SetupFile::ReadResult() : SetupFile::read(native(belongsTo));
     saved = onDisk ? *onDisk.setup : Setup();
     changed = true;
-    w.SetTitle(title());
-    w.editHistory->start(false);
+    frame.SetTitle(title());
+    history.start(false);
     return true;
 }
 
@@ -156,8 +110,8 @@ bool SetupDocument::save(const wxString& name, wxString* reason)
     file = name;
     saved = current;
     changed = false;
-    w.SetTitle(title());
-    w.editHistory->markSaved();
+    frame.SetTitle(title());
+    history.markSaved();
     return true;
 }
 
@@ -165,9 +119,9 @@ void SetupDocument::markSaved()
 {
     saved = snapshot();
     changed = false;
-    w.SetTitle(title());
+    frame.SetTitle(title());
     // A design newly shown (new, opened) starts its own history.
-    w.editHistory->start(true);
+    history.start(true);
 }
 
 bool SetupDocument::modified() const
@@ -183,25 +137,25 @@ void SetupDocument::noteChange()
 void SetupDocument::noteChange(const Setup& current)
 {
     const bool now = current != saved;
-    if (now && !w.recoveryTimer.IsRunning())
-        w.recoveryTimer.StartOnce(2000);
+    if (now && !recoveryTimer.IsRunning())
+        recoveryTimer.StartOnce(2000);
     if (now == changed)
         return;
     changed = now;
-    w.SetTitle(title());
+    frame.SetTitle(title());
 }
 
 bool SetupDocument::editDescription()
 {
-    wxTextEntryDialog ask(&w, "What the design is:", "Description",
-                          wxString::FromUTF8(description.c_str()),
+    wxTextEntryDialog ask(&frame, "What the design is:", "Description",
+                          wxString::FromUTF8(design.description().c_str()),
                           wxOK | wxCANCEL | wxCENTRE | wxTE_MULTILINE);
     if (ask.ShowModal() != wxID_OK)
         return false;
     const std::string now(ask.GetValue().utf8_str());
-    if (now == description)
+    if (now == design.description())
         return false;
-    description = now;
+    design.setDescription(now);
     noteChange();
     return true;
 }

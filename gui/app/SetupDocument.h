@@ -2,23 +2,26 @@
 // a Setup and back, the file it was opened from or saved to, and whether it
 // has changed since.
 //
-// Works on the window's Path, its cavity fields, the diagram's axes and
-// ranges, and the title.
+// Shows designs through WindowDesign, starts the undo history of each one
+// it shows, keeps the window's title and starts the recovery timer when
+// there are unsaved changes.
 #ifndef QUON_GUI_APP_SETUPDOCUMENT_H
 #define QUON_GUI_APP_SETUPDOCUMENT_H
 
 #include <wx/wx.h>
+#include <wx/timer.h>
 
 #include "lib/design/setup.h"
 
-class MainWindow;
+class EditHistory;
+class WindowDesign;
 
 class SetupDocument {
 public:
     // The title while no file is open.
     static const char* const programTitle;
 
-    explicit SetupDocument(MainWindow& window);
+    SetupDocument(wxFrame& window, WindowDesign& design, EditHistory& history, wxTimer& recoveryTimer);
 
     // What the window shows, as a design.
     Setup snapshot() const;
@@ -60,7 +63,7 @@ public:
     // Asks for the design's description, several lines of free text;
     // true when it changed.
     bool editDescription();
-    const std::string& designDescription() const { return description; }
+    const std::string& designDescription() const;
 
     const wxString& fileName() const { return file; }
     wxString title() const;
@@ -68,9 +71,11 @@ public:
     wxString displayName() const;
 
 private:
-    MainWindow& w;
+    wxFrame& frame;
+    WindowDesign& design;
+    EditHistory& history;
+    wxTimer& recoveryTimer;
     wxString file;
-    std::string description;
     Setup saved;
     bool changed = false;
 };

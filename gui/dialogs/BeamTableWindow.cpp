@@ -1,6 +1,5 @@
 #include "gui/dialogs/BeamTableWindow.h"
 
-#include "gui/app/MainWindow.h"
 #include "lib/render/beamtable.h"
 #include "lib/analysis/beamanalysis.h"
 #include "lib/io/replacefile.h"
@@ -12,32 +11,22 @@
 
 #include <vector>
 
-namespace {
-
-// A Value still open in the main window's property table is part of the
-// design whose table is exported; storing it updates the table first.
-void commitOwnersCellEdit(wxWindow* owner)
-{
-    if (MainWindow* window = dynamic_cast<MainWindow*>(owner))
-        window->commitCellEdit();
-}
-
-}  // namespace
-
 void BeamTableWindow::open(wxWindow* owner, wxWeakRef<BeamTableWindow>& window,
-                           const BeamAnalysis& analysis)
+                           const BeamAnalysis& analysis, std::function<void()> beforeExport)
 {
     if (!window)
-        window = new BeamTableWindow(owner, analysis);
+        window = new BeamTableWindow(owner, analysis, std::move(beforeExport));
     else
         window->follow(analysis);
     window->Show();
     window->Raise();
 }
 
-BeamTableWindow::BeamTableWindow(wxWindow* owner, const BeamAnalysis& analysis)
+BeamTableWindow::BeamTableWindow(wxWindow* owner, const BeamAnalysis& analysis,
+                                 std::function<void()> beforeExport)
     : wxFrame(owner, wxID_ANY, "Beam at Elements", wxDefaultPosition, wxSize(900, 360),
-              wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT)
+              wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT),
+      beforeExport(std::move(beforeExport))
 {
     panel = new wxPanel(this);
     matrices = new wxStaticText(panel, wxID_ANY, wxEmptyString);
@@ -114,7 +103,8 @@ bool BeamTableWindow::saveTo(const wxString& file, wxString& reason) const
 
 void BeamTableWindow::copy(wxCommandEvent& /*event*/)
 {
-    commitOwnersCellEdit(GetParent());
+    if (beforeExport)
+        beforeExport();
     wxClipboardLocker clipboard;
     if (!clipboard) {
         wxMessageBox("The clipboard could not be opened.", "Copy", wxOK | wxICON_ERROR, this);
@@ -125,7 +115,8 @@ void BeamTableWindow::copy(wxCommandEvent& /*event*/)
 
 void BeamTableWindow::save(wxCommandEvent& /*event*/)
 {
-    commitOwnersCellEdit(GetParent());
+    if (beforeExport)
+        beforeExport();
     wxFileDialog dialog(this, "Save Beam at Elements", wxEmptyString, "beam-at-elements.tsv",
                         "Tab-separated values (*.tsv)|*.tsv|All files (*)|*",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);

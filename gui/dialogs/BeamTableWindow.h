@@ -10,6 +10,7 @@
 #include <wx/grid.h>
 #include <wx/weakref.h>
 
+#include <functional>
 #include <string>
 
 class BeamAnalysis;
@@ -17,11 +18,15 @@ class BeamAnalysis;
 class BeamTableWindow : public wxFrame {
 public:
     // Brings up the window of `owner` (the one in `window`, or a new one
-    // kept there) showing `analysis`.
+    // kept there) showing `analysis`. `beforeExport` runs before "Copy" and
+    // "Save ..." read the table: the owner stores a value still being typed,
+    // which is part of the design whose table is exported, and so updates
+    // the table first.
     static void open(wxWindow* owner, wxWeakRef<BeamTableWindow>& window,
-                     const BeamAnalysis& analysis);
+                     const BeamAnalysis& analysis, std::function<void()> beforeExport = {});
 
-    BeamTableWindow(wxWindow* owner, const BeamAnalysis& analysis);
+    BeamTableWindow(wxWindow* owner, const BeamAnalysis& analysis,
+                    std::function<void()> beforeExport = {});
 
     // Shows `analysis`; the grid is rebuilt only when a number changed.
     void follow(const BeamAnalysis& analysis);
@@ -40,6 +45,7 @@ private:
     wxGrid* grid;
     std::string tsv;
     std::string summaryText;
+    std::function<void()> beforeExport;
 
     void copy(wxCommandEvent& event);
     void save(wxCommandEvent& event);

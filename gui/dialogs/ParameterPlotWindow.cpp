@@ -1,6 +1,6 @@
 #include "gui/dialogs/ParameterPlotWindow.h"
 
-#include "gui/views/PlotExport.h"
+#include "gui/views/PictureFile.h"
 #include "gui/views/SceneRenderer.h"
 #include "lib/io/numbertext.h"
 
@@ -275,21 +275,21 @@ void ParameterPlotWindow::left(wxMouseEvent& /*event*/) { readoutLine->SetLabel(
 wxBitmap ParameterPlotWindow::bitmap(int scale) const
 {
     const PlotScene shown = picture;
-    return PlotExport::bitmap(wxSize(shown.width(), shown.height()),
+    return PictureFile::bitmap(wxSize(shown.width(), shown.height()),
                               [shown](wxDC& dc) { SceneRenderer::draw(dc, shown); }, scale);
 }
 
 bool ParameterPlotWindow::saveImage(const wxString& file, int scale, wxString& reason) const
 {
     const PlotScene shown = picture;
-    return PlotExport::save(wxSize(shown.width(), shown.height()),
+    return PictureFile::save(wxSize(shown.width(), shown.height()),
                             [shown](wxDC& dc) { SceneRenderer::draw(dc, shown); }, scale, "Parameter Plot",
                             file, reason);
 }
 
 bool ParameterPlotWindow::saveData(const wxString& file, wxString& reason) const
 {
-    return PlotExport::writeFile(file, data(), reason);
+    return PictureFile::writeFile(file, data(), reason);
 }
 
 void ParameterPlotWindow::copy(wxCommandEvent& /*event*/)
@@ -304,7 +304,7 @@ void ParameterPlotWindow::copy(wxCommandEvent& /*event*/)
 
 void ParameterPlotWindow::saveImageAs(wxCommandEvent& /*event*/)
 {
-    const wxString file = PlotExport::askImageFile(this, "parameter-plot.png");
+    const wxString file = PictureFile::askImageFile(this, "parameter-plot.png");
     if (file.empty())
         return;
     int scale = 1;

@@ -1,8 +1,7 @@
 #include "gui/dialogs/PreferencesDialog.h"
 
 #include "gui/app/EditHistory.h"
-#include "gui/app/MainWindow.h"
-#include "gui/app/MenuCommands.h"
+#include "gui/app/WindowParts.h"
 #include "gui/app/PreferenceStore.h"
 #include "lib/io/numbertext.h"
 #include "lib/analysis/propagation.h"
@@ -46,10 +45,11 @@ bool readWhole(const wxTextCtrl* field, int& value)
 
 }  // namespace
 
-PreferencesDialog::PreferencesDialog(MainWindow& window)
-    : wxDialog(&window, wxID_ANY, "Preferences", wxDefaultPosition, wxDefaultSize,
+PreferencesDialog::PreferencesDialog(WindowParts& window, EditHistory& history,
+                                     std::function<void(bool)> showElementPositions)
+    : wxDialog(&window.frame, wxID_ANY, "Preferences", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE),
-      w(window)
+      w(window), history(history), showElementPositions(std::move(showElementPositions))
 {
     const Preferences& now = w.settings;
     samplingStepText = new wxTextCtrl(this, wxID_ANY, numberText(now.samplingStep));
@@ -101,21 +101,24 @@ PreferencesDialog::PreferencesDialog(MainWindow& window)
     SetEscapeId(wxID_CANCEL);
 }
 
-PreferencesDialog* PreferencesDialog::open(MainWindow& window)
+PreferencesDialog* PreferencesDialog::open(WindowParts& window, EditHistory& history,
+                                           std::function<void(bool)> showElementPositions)
 {
-    for (wxWindow* child : window.GetChildren()) {
+    for (wxWindow* child : window.frame.GetChildren()) {
         if (PreferencesDialog* shown = dynamic_cast<PreferencesDialog*>(child)) {
             shown->Show();
             shown->Raise();
             return shown;
         }
     }
-    PreferencesDialog* dialog = new PreferencesDialog(window);
+    PreferencesDialog* dialog =
+        new PreferencesDialog(window, history, std::move(showElementPositions));
     dialog->Show();
     return dialog;
 }
 
-void PreferencesDialog::apply(MainWindow& window, const Preferences& preferences)
+void PreferencesDialog::apply(WindowParts& window, EditHistory& history,
+                              const Preferences& preferences)
 {
     const Preferences before = window.settings;
     window.settings = preferences;
@@ -126,7 +129,7 @@ void PreferencesDialog::apply(MainWindow& window, const Preferences& preferences
         return;
     // New default widths also become the open design's, so that change is an
     // undo step like any other change of the diagram's ranges.
-    const EditHistory::Step step(*window.editHistory, "Change Diagram Range");
+    const EditHistory::Step step(history, "Change Diagram Range");
     if (preferences.sweepWidthX != before.sweepWidthX)
         window.StabilityXRange->SetValue(preferences.sweepWidthX);
     if (preferences.sweepWidthY != before.sweepWidthY)
@@ -177,14 +180,11 @@ void PreferencesDialog::accept(wxCommandEvent& /*event*/)
         return;
     }
     PreferenceStore::save(wanted);
-    apply(w, wanted);
-    if (elementPositionsBox->GetValue() != w.viewOptions.showElementPositions) {
-        w.frame_1_menubar->Check(MainWindow::viewElementPositionsId, elementPositionsBox->GetValue());
-        w.menuCommands->setViewOption(w.viewOptions.showElementPositions,
-                                      elementPositionsBox->GetValue());
-    }
+    apply(w, history, wanted);
+    if (elementPositionsBox->GetValue() != w.viewOptions.showElementPositions)
+        showElementPositions(elementPositionsBox->GetValue());
     // The step and the digits show in the plot and the fields at once.
-    w.testStability();
+    w.pathChanged();
     Destroy();
 }
 

@@ -11,9 +11,12 @@
 
 #include <wx/dialog.h>
 
+#include <functional>
+
 #include "lib/design/preferences.h"
 
-class MainWindow;
+class EditHistory;
+struct WindowParts;
 class wxButton;
 class wxCheckBox;
 class wxStaticText;
@@ -21,12 +24,16 @@ class wxTextCtrl;
 
 class PreferencesDialog : public wxDialog {
 public:
-    static PreferencesDialog* open(MainWindow& window);
+    // `showElementPositions` switches that view option as its menu item
+    // would.
+    static PreferencesDialog* open(WindowParts& window, EditHistory& history,
+                                   std::function<void(bool)> showElementPositions);
 
     // Makes the window follow `preferences`: the sampler's step, the grid
     // of the next map, the result fields' digits; the range controls take a
     // default width that differs from the one in force. Does not evaluate.
-    static void apply(MainWindow& window, const Preferences& preferences);
+    // A change of the default widths is a step of `history`.
+    static void apply(WindowParts& window, EditHistory& history, const Preferences& preferences);
 
     wxTextCtrl* samplingStepText;
     wxTextCtrl* mapPointsText;
@@ -39,9 +46,12 @@ public:
     wxButton* cancelButton;
 
 private:
-    explicit PreferencesDialog(MainWindow& window);
+    PreferencesDialog(WindowParts& window, EditHistory& history,
+                      std::function<void(bool)> showElementPositions);
 
-    MainWindow& w;
+    WindowParts& w;
+    EditHistory& history;
+    std::function<void(bool)> showElementPositions;
 
     void accept(wxCommandEvent& event);
     void cancel(wxCommandEvent& event);

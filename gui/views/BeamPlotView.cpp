@@ -1,6 +1,6 @@
 #include "gui/views/BeamPlotView.h"
 
-#include "gui/app/MainWindow.h"
+#include "gui/app/WindowParts.h"
 #include "gui/views/SceneRenderer.h"
 #include "lib/analysis/beamanalysis.h"
 #include "lib/optics/beampath.h"
@@ -20,7 +20,7 @@
 #include <iostream>
 #include <string>
 
-BeamPlotView::BeamPlotView(MainWindow& window) : w(window) {}
+BeamPlotView::BeamPlotView(WindowParts& window) : w(window) {}
 
 BeamPlotView::SettledPath::SettledPath(BeamPlotView& v) : view(v), outer(v.pathSettled)
 {
@@ -111,11 +111,17 @@ void BeamPlotView::rePlot()
     std::cout << ":" << std::endl;
 }
 
+void BeamPlotView::rePlotBeam()
+{
+    rePlot();
+    w.frame.Refresh(true);
+}
+
 void BeamPlotView::paint()
 {
     wxPaintDC dc(w.beamPlotPanel);
     if (stale())
-        w.rePlotBeam();
+        rePlotBeam();
     dc.DrawBitmap(*w.BeamPlotBitmap, 0, 0);
     if (readout.empty() || !plotAxes.plotted)
         return;

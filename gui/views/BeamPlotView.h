@@ -19,11 +19,11 @@
 #include "lib/render/plotreadout.h"
 #include "lib/analysis/beamanalysis.h"
 
-class MainWindow;
+struct WindowParts;
 
 class BeamPlotView {
 public:
-    explicit BeamPlotView(MainWindow& window);
+    explicit BeamPlotView(WindowParts& window);
 
     // Runs the sampler from the analysed beam when the path can carry one
     // (BeamToDraw). An open path has a beam only when its initial beam was
@@ -32,6 +32,9 @@ public:
     // Composes the picture into the bitmap (unless this run reuses it) and
     // asks the panel to show it.
     void rePlot();
+    // rePlot, and the whole window asked to repaint, so that the other
+    // panel is painted anew too when its picture no longer fits it.
+    void rePlotBeam();
     // The panel's paint: the bitmap, recomposed first when the panel
     // changed size.
     void paint();
@@ -94,7 +97,7 @@ private:
         bool operator==(const Inputs& other) const;
     };
 
-    MainWindow& w;
+    WindowParts& w;
     bool pathSettled = false;               // inside an evaluation, after its stability test
     std::optional<Inputs> settledInputs;    // of the last run in this evaluation
     bool unchanged = false;                 // the running plot reuses the last picture

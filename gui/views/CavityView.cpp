@@ -1,6 +1,6 @@
 #include "gui/views/CavityView.h"
 
-#include "gui/app/MainWindow.h"
+#include "gui/app/WindowParts.h"
 #include "lib/io/numbertext.h"
 #include "lib/analysis/beamanalysis.h"
 
@@ -42,7 +42,7 @@ bool beamQuality(const wxString& text, double& value)
 
 }  // namespace
 
-CavityView::CavityView(MainWindow& window) : w(window) {}
+CavityView::CavityView(WindowParts& window) : w(window) {}
 
 std::optional<BeamPath::configuration> CavityView::selectedConfiguration() const
 {

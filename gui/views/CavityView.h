@@ -16,11 +16,11 @@
 #include "lib/design/setup.h"
 
 class BeamAnalysis;
-class MainWindow;
+struct WindowParts;
 
 class CavityView {
 public:
-    explicit CavityView(MainWindow& window);
+    explicit CavityView(WindowParts& window);
 
     // The configuration the radio box selects; none for no selection.
     std::optional<BeamPath::configuration> selectedConfiguration() const;
@@ -66,7 +66,7 @@ public:
     void showTypedBeamTexts(const std::vector<wxString>& texts);
 
 private:
-    MainWindow& w;
+    WindowParts& w;
     // The initial beam typed for an open path, kept while a cavity shows
     // its own beam in the same fields, and given back on return.
     std::optional<std::vector<wxString>> typedBeam;

@@ -1,8 +1,7 @@
 #include "gui/views/ElementEditor.h"
 
 #include "gui/dialogs/AddElement.h"
-#include "gui/app/MainWindow.h"
-#include "gui/app/SetupDocument.h"
+#include "gui/app/WindowParts.h"
 #include "gui/views/StabilityView.h"
 #include "lib/design/designcommand.h"
 #include "lib/design/setup.h"
@@ -54,10 +53,14 @@ std::string sentence(std::string why)
 
 }  // namespace
 
-ElementEditor::ElementEditor(MainWindow& window) : w(window) {}
-
-void ElementEditor::connect()
+ElementEditor::ElementEditor(WindowParts& window, StabilityView& stability)
+    : w(window), stability(stability)
 {
+}
+
+void ElementEditor::connect(int renameCommand)
+{
+    renameId = renameCommand;
     w.elementDataTable->Bind(wxEVT_GRID_SELECT_CELL, &ElementEditor::onSelectCell, this);
     w.elementDataTable->GetGridWindow()->Bind(wxEVT_MOTION, &ElementEditor::onGridMotion, this);
     w.elementList->Bind(wxEVT_KEY_DOWN, &ElementEditor::onListKey, this);
@@ -70,8 +73,8 @@ void ElementEditor::onListKey(wxKeyEvent& event)
         event.Skip();
         return;
     }
-    wxCommandEvent rename(wxEVT_MENU, MainWindow::renameElementId);
-    w.GetEventHandler()->ProcessEvent(rename);
+    wxCommandEvent rename(wxEVT_MENU, renameId);
+    w.frame.GetEventHandler()->ProcessEvent(rename);
 }
 
 void ElementEditor::onListContextMenu(wxContextMenuEvent& event)
@@ -92,8 +95,8 @@ void ElementEditor::onListContextMenu(wxContextMenuEvent& event)
     if (w.elementList->GetSelection() == wxNOT_FOUND)
         return;
     wxMenu menu;
-    menu.Append(MainWindow::renameElementId, "Rename Element ...");
-    w.PopupMenu(&menu);
+    menu.Append(renameId, "Rename Element ...");
+    w.frame.PopupMenu(&menu);
 }
 
 void ElementEditor::updateButtons()
@@ -179,10 +182,11 @@ void ElementEditor::insertListEntry(MatrixGenerator* element, int position)
 
 void ElementEditor::addElement()
 {
-    AddElement dialog(&w, wxID_ANY, wxEmptyString);
+    AddElement dialog(&w.frame, wxID_ANY, wxEmptyString);
     if (w.Path) {
         const BeamPath* path = w.Path;
-        const Setup design = w.document->snapshot();
+        // The names are all a new element's name is checked against.
+        const Setup design = Setup::fromPath(*w.Path);
         dialog.setTakenNames(
             [design](const std::string& name) {
                 Setup after = design;
@@ -211,7 +215,7 @@ void ElementEditor::addElement()
             MatrixGenerator::getTypeString(static_cast<MatrixGenerator::type>(kind));
         wxMessageBox("Elements of the kind \"" + wxString::FromUTF8(name.c_str())
                          + "\" cannot be added yet.",
-                     "Add Element", wxOK | wxICON_INFORMATION, &w);
+                     "Add Element", wxOK | wxICON_INFORMATION, &w.frame);
         return;
     }
     const int at = position == 0 ? w.Path->getElements() : position == 1 ? 0 : selected + 1;
@@ -240,13 +244,13 @@ void ElementEditor::removeElement()
     // into it or read it from now on.
     w.CurrentMatrix = nullptr;
     w.Path->removeMatrix(selected);
-    w.populateStabilityChoice();
+    stability.populateChoices();
     refreshList();
     const bool wasWriting = w.writingElement;
     w.writingElement = true;
     fillTable();
     w.writingElement = wasWriting;
-    w.testStability();
+    w.pathChanged();
 }
 
 void ElementEditor::elementSelected()
@@ -273,7 +277,7 @@ void ElementEditor::moveElement(int step)
     // must stay where the user can see it and click it again.
     w.elementList->EnsureVisible(target);
     updateButtons();
-    w.testStability();
+    w.pathChanged();
     // CurrentMatrix is still the moved element, so the table goes back into
     // it and is rebuilt for it.
     refreshTable();
@@ -286,7 +290,7 @@ void ElementEditor::renameElement()
         return;
     MatrixGenerator* element = w.Path->getElement(static_cast<unsigned int>(selected));
     const std::string was = element->getName();
-    wxTextEntryDialog ask(&w, "New name:", "Rename Element", wxString::FromUTF8(was.c_str()));
+    wxTextEntryDialog ask(&w.frame, "New name:", "Rename Element", wxString::FromUTF8(was.c_str()));
     if (ask.ShowModal() != wxID_OK)
         return;
     wxString typed = ask.GetValue();
@@ -296,22 +300,22 @@ void ElementEditor::renameElement()
         return;
     // The document's rule, so that the window refuses what a script is
     // refused; the element is renamed in place, which keeps the map.
-    Setup design = w.document->snapshot();
+    Setup design = Setup::fromPath(*w.Path);
     std::string why;
     if (!DesignCommand(DesignCommand::RenameElement{static_cast<std::size_t>(selected), name})
              .applyTo(design, &why)) {
         wxMessageBox(wxString::FromUTF8(sentence(why).c_str()), "Rename Element",
-                     wxOK | wxICON_INFORMATION, &w);
+                     wxOK | wxICON_INFORMATION, &w.frame);
         return;
     }
     element->rename(name);
-    w.stabilityView->elementRenamed(was, name);
+    stability.elementRenamed(was, name);
     refreshList();
     w.elementList->SetSelection(selected);
     w.elementList->EnsureVisible(selected);
     updateButtons();
-    w.populateStabilityChoice();
-    w.testStability();
+    stability.populateChoices();
+    w.pathChanged();
 }
 
 void ElementEditor::fillTable()
@@ -403,6 +407,12 @@ void ElementEditor::refreshTable()
     w.writingElement = false;
 }
 
+void ElementEditor::commitCellEdit()
+{
+    if (w.elementDataTable->IsCellEditControlEnabled())
+        w.elementDataTable->DisableCellEditControl();
+}
+
 void ElementEditor::valueChanged(int row, int column)
 {
     // Remembered even while the program rewrites the table, so that the
@@ -413,8 +423,8 @@ void ElementEditor::valueChanged(int row, int column)
         return;
     w.writingElement = true;
     writeBack();
-    w.testStability();
+    w.pathChanged();
     if (w.Path && w.Path->getConfiguration() != BeamPath::open)
-        w.populateStabilityChoice();
+        stability.populateChoices();
     w.writingElement = false;
 }

@@ -2,7 +2,8 @@
 // selected element.
 //
 // Works on the window's Path, CurrentMatrix and writingElement and on
-// elementList, the buttons and elementDataTable. The table keeps, per row,
+// elementList, the buttons and elementDataTable; the diagram's axis lists
+// follow the parameters it adds, removes and renames. The table keeps, per row,
 // the Value text it last wrote, so that a write-back can tell an edit from
 // a value shown rounded to six decimals.
 #ifndef QUON_GUI_VIEWS_ELEMENTEDITOR_H
@@ -13,14 +14,17 @@
 
 #include <vector>
 
-class MainWindow;
+struct WindowParts;
 class MatrixGenerator;
+class StabilityView;
 
 class ElementEditor {
 public:
-    // Made before the window's controls exist: connect() once they do.
-    explicit ElementEditor(MainWindow& window);
-    void connect();
+    // Made before the window's controls exist: connect() once they do,
+    // with the command that renames the selected element (F2, the list's
+    // context menu).
+    ElementEditor(WindowParts& window, StabilityView& stability);
+    void connect(int renameCommand);
 
     void addElement();
     void removeElement();
@@ -30,6 +34,10 @@ public:
     // path refuses it (empty, or another element's); the refusal is shown.
     void renameElement();
     void valueChanged(int row, int column);
+    // Stores a Value still open in the cell editor, as leaving the cell
+    // would, so that a command that saves, exports or drops the design
+    // sees it.
+    void commitCellEdit();
 
     void refreshList();
     // Remove, Up and Down act on the selected element: enabled only while
@@ -46,7 +54,9 @@ public:
     wxString valueTooltip(int row) const;
 
 private:
-    MainWindow& w;
+    WindowParts& w;
+    StabilityView& stability;
+    int renameId = wxID_NONE;
     // Per row, why the Value cell's text was refused; empty when it was not.
     std::vector<wxString> refusals;
     // Value texts as last written per table row, and whether the user has

@@ -5,22 +5,33 @@
 // PNG with axes and ticks, drawn by lib/render as quon-cli plot draws them.
 // A file is replaced only when the new one is complete.
 //
-// Works on the window's beam plot view, stability view and their panels.
+// Works on the window's beam plot view, stability view and their panels, and
+// on the parameter plot's window while it is open.
 #ifndef QUON_GUI_VIEWS_PLOTEXPORT_H
 #define QUON_GUI_VIEWS_PLOTEXPORT_H
 
 #include <wx/wx.h>
+#include <wx/weakref.h>
 
-#include <functional>
 #include <string>
 
-class MainWindow;
+#include "gui/views/PictureFile.h"
+
+struct WindowParts;
+class BeamPlotView;
+class ElementEditor;
+class ParameterPlotWindow;
+class StabilityView;
+class WindowDesign;
 
 class PlotExport {
 public:
     enum class Picture { beamPlot, stabilityDiagram, parameterPlot };
 
-    explicit PlotExport(MainWindow& window);
+    // The parameter plot is exported while its window is open.
+    PlotExport(WindowParts& window, BeamPlotView& beamPlot, StabilityView& stability,
+               ElementEditor& editor, const WindowDesign& design,
+               const wxWeakRef<ParameterPlotWindow>& parameterPlotWindow);
 
     // "Save Plot Image ...": asks which picture and size, then for the file;
     // a ".svg" name saves a drawing, any other an image (".png" is added to
@@ -44,34 +55,21 @@ public:
     // The picture as the panel shows it, `scale` times its size.
     wxBitmap bitmap(Picture picture, int scale);
 
-    // What every window that exports a plot shares: how to draw it on a
-    // context of its size.
-    using Painter = std::function<void(wxDC&)>;
-    // The picture `scale` (1 or 2) times `size`.
-    static wxBitmap bitmap(const wxSize& size, const Painter& paint, int scale);
-    // As save above for any picture; `title` names an SVG drawing.
-    static bool save(const wxSize& size, const Painter& paint, int scale, const wxString& title,
-                     const wxString& file, wxString& reason);
-    // Asks for the name of an image file (PNG or SVG, and PDF when
-    // `offerPdf`; ".png" added to a name without extension) and whether to
-    // replace one that exists; empty when the person cancels.
-    static wxString askImageFile(wxWindow* parent, const wxString& offered, bool offerPdf = false);
-    // Replaces `file` with `bytes` only once they are all written.
-    static bool writeFile(const wxString& file, const std::string& bytes, wxString& reason);
-
 private:
-    MainWindow& w;
+    using Painter = PictureFile::Painter;
+
+    WindowParts& w;
+    BeamPlotView& beamPlot;
+    StabilityView& stability;
+    ElementEditor& editor;
+    const WindowDesign& design;
+    const wxWeakRef<ParameterPlotWindow>& parameterPlotWindow;
 
     // The panel's size and how to draw the picture on a context of that
     // size; `sharp` asks for the stable region as shapes (a vector file, a
     // scaled image) rather than the screen's cached picture.
     wxSize pictureSize(Picture picture) const;
     Painter painter(Picture picture, bool sharp);
-
-    static bool savePng(const wxSize& size, const Painter& paint, int scale, const wxString& file,
-                        wxString& reason);
-    static bool saveSvg(const wxSize& size, const Painter& paint, const wxString& title,
-                        const wxString& file, wxString& reason);
 };
 
 #endif  // QUON_GUI_VIEWS_PLOTEXPORT_H

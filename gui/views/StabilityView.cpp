@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <string>
 
-StabilityView::StabilityView(MainWindow& window) : w(window) {}
+StabilityView::StabilityView(WindowParts& window) : w(window) {}
 
 void StabilityView::populateChoices()
 {
@@ -214,7 +214,7 @@ void StabilityView::reDraw()
     if (w.StabilityDiagramBitmap && w.StabilityDiagramBitmap->GetSize() == size
         && key == pictureKey) {
         w.stabilityDiagramPanel->Refresh(false);
-        w.Refresh(true);
+        w.frame.Refresh(true);
         return;
     }
     pictureKey = key;
@@ -230,7 +230,7 @@ void StabilityView::reDraw()
     dc.SelectObject(wxNullBitmap);
     updateReadout();
     w.stabilityDiagramPanel->Refresh(false);
-    w.Refresh(true);
+    w.frame.Refresh(true);
 }
 
 void StabilityView::draw(wxDC& dc, const wxSize& size, Marks marks)

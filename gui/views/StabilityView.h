@@ -15,15 +15,15 @@
 #include <utility>
 #include <vector>
 
-#include "gui/app/MainWindow.h"
+#include "gui/app/WindowParts.h"
 #include "lib/render/diagramgeometry.h"
 #include "lib/design/setup.h"
 
 class StabilityView {
 public:
-    using Axis = MainWindow::stabilityAxis;
+    using Axis = WindowParts::stabilityAxis;
 
-    explicit StabilityView(MainWindow& window);
+    explicit StabilityView(WindowParts& window);
 
     void populateChoices();
     void reDraw();
@@ -87,7 +87,7 @@ public:
     int gridPoints() const { return mapPoints; }
 
 private:
-    MainWindow& w;
+    WindowParts& w;
     // Changes whenever the map is replaced or dropped.
     unsigned mapSerial = 0;
     // Grid values per axis of the current map (the preference when it was made).

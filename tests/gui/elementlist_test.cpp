@@ -410,19 +410,19 @@ TEST_F(MainWindowFixture, ButtonsWithoutAPlaceToGoDoNothing)
         const char* name;
         int elements;
         int selected;
-        wxButton* CountingMainWindow::*button;
+        enum { remove, up, down } button;
     };
     const Case cases[] = {
-        {"Remove on an empty path", 0, -1, &CountingMainWindow::RemoveButton},
-        {"Up on an empty path", 0, -1, &CountingMainWindow::UpButton},
-        {"Down on an empty path", 0, -1, &CountingMainWindow::DownButton},
-        {"Remove with nothing selected", 3, -1, &CountingMainWindow::RemoveButton},
-        {"Up with nothing selected", 3, -1, &CountingMainWindow::UpButton},
-        {"Down with nothing selected", 3, -1, &CountingMainWindow::DownButton},
-        {"Up on the first", 3, 0, &CountingMainWindow::UpButton},
-        {"Down on the last", 3, 2, &CountingMainWindow::DownButton},
-        {"Up on the only element", 1, 0, &CountingMainWindow::UpButton},
-        {"Down on the only element", 1, 0, &CountingMainWindow::DownButton},
+        {"Remove on an empty path", 0, -1, Case::remove},
+        {"Up on an empty path", 0, -1, Case::up},
+        {"Down on an empty path", 0, -1, Case::down},
+        {"Remove with nothing selected", 3, -1, Case::remove},
+        {"Up with nothing selected", 3, -1, Case::up},
+        {"Down with nothing selected", 3, -1, Case::down},
+        {"Up on the first", 3, 0, Case::up},
+        {"Down on the last", 3, 2, Case::down},
+        {"Up on the only element", 1, 0, Case::up},
+        {"Down on the only element", 1, 0, Case::down},
     };
     CountingMainWindow& w = *window;
     for (const Case& c : cases) {
@@ -446,7 +446,10 @@ TEST_F(MainWindowFixture, ButtonsWithoutAPlaceToGoDoNothing)
         w.textSystemMatrixAX->ChangeValue("untouched");
         w.resetCalls();
 
-        guitest::sendCommand(w.*(c.button), wxEVT_BUTTON);
+        guitest::sendCommand(c.button == Case::remove ? w.RemoveButton
+                             : c.button == Case::up   ? w.UpButton
+                                                      : w.DownButton,
+                             wxEVT_BUTTON);
 
         EXPECT_EQ(pathEntries(w), before);
         EXPECT_EQ(listEntries(w), before);
