@@ -98,9 +98,12 @@ bool usePath(std::unique_ptr<BeamPath> path)
     return picked;
 }
 
+// Until the map is shown: it is computed off the UI thread.
 void pressGenerate()
 {
     command(window->generateStabilityButton, wxEVT_BUTTON);
+    while (Access::computingMap(*window))
+        runPending();
 }
 
 // A map of both kinds of cells shows that the sweep ran over the axes.

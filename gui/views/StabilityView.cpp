@@ -11,11 +11,33 @@
 #include <wx/image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <string>
 
+struct StabilityView::MapRun {
+    BeamPath path;  // the sweep writes into the elements it sweeps: never the user's
+    std::unique_ptr<Stability> map;
+    int points = 0;
+    Axis ax;
+    Axis ay;
+    Named mapX;
+    Named mapY;
+    wxString xName;
+    wxString yName;
+
+    explicit MapRun(const BeamPath& design) : path(design) {}
+};
+
 StabilityView::StabilityView(WindowParts& window) : w(window) {}
+
+StabilityView::~StabilityView()
+{
+    running.reset();
+    for (std::future<void>& worker : workers)
+        worker.wait();
+}
 
 void StabilityView::populateChoices()
 {
@@ -427,31 +449,56 @@ void StabilityView::calculate()
     }
 
     w.stabilityDiagramOutdated = false;
+    auto run = std::make_shared<MapRun>(*w.Path);
+    run->points = w.settings.mapPoints;
+    run->map = std::make_unique<Stability>(run->points, run->points);
+    run->map->set(axisParameter(&run->path, ax), axisParameter(&run->path, ay),
+                  w.StabilityXRange->GetValue(), w.StabilityYRange->GetValue(), &run->path);
+    run->ax = ax;
+    run->ay = ay;
+    run->mapX = {w.Path->getElement(static_cast<unsigned int>(ax.elementId))->getName(), ax.parameterId};
+    run->mapY = {w.Path->getElement(static_cast<unsigned int>(ay.elementId))->getName(), ay.parameterId};
+    run->xName = xText;
+    run->yName = yText;
+    running = run;
+    // Runs that ended left nothing behind but their futures.
+    workers.erase(std::remove_if(workers.begin(), workers.end(),
+                                 [](const std::future<void>& worker) {
+                                     return worker.wait_for(std::chrono::seconds(0))
+                                            == std::future_status::ready;
+                                 }),
+                  workers.end());
+    // The run owns all it reads. The frame outlives every worker (this
+    // view waits for them as it goes, before the frame), and its queue is
+    // safe to post to from any thread.
+    wxFrame* frame = &w.frame;
+    workers.push_back(std::async(std::launch::async, [this, frame, run] {
+        run->map->generate(Q::undefined);
+        frame->CallAfter([this, run] { install(run); });
+    }));
+}
+
+void StabilityView::install(const std::shared_ptr<MapRun>& run)
+{
+    if (run != running)
+        return;
+    running.reset();
     delete w.StabilityDiagram;
-    mapPoints = w.settings.mapPoints;
-    w.StabilityDiagram = new Stability(mapPoints, mapPoints);
+    w.StabilityDiagram = run->map.release();
+    mapPoints = run->points;
     ++mapSerial;
-    {
-        // The sweep writes into the elements it sweeps: never the user's.
-        BeamPath copy(*w.Path);
-        const double yRange = w.StabilityYRange->GetValue();
-        const double xRange = w.StabilityXRange->GetValue();
-        double* py = axisParameter(&copy, ay);
-        double* px = axisParameter(&copy, ax);
-        w.StabilityDiagram->set(px, py, xRange, yRange, &copy);
-        w.StabilityDiagram->generate(Q::undefined);
-    }
-    w.stabilityXChoice = ax;
-    w.stabilityYChoice = ay;
-    mapX = {w.Path->getElement(static_cast<unsigned int>(ax.elementId))->getName(), ax.parameterId};
-    mapY = {w.Path->getElement(static_cast<unsigned int>(ay.elementId))->getName(), ay.parameterId};
-    xName = xText;
-    yName = yText;
+    w.stabilityXChoice = run->ax;
+    w.stabilityYChoice = run->ay;
+    mapX = run->mapX;
+    mapY = run->mapY;
+    xName = run->xName;
+    yName = run->yName;
     reDraw();
 }
 
 void StabilityView::dropMap()
 {
+    running.reset();
     delete w.StabilityDiagram;
     w.StabilityDiagram = nullptr;
     ++mapSerial;

@@ -10,6 +10,8 @@
 
 #include <wx/wx.h>
 
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,12 +26,21 @@ public:
     using Axis = WindowParts::stabilityAxis;
 
     explicit StabilityView(WindowParts& window);
+    // Waits for a map still being computed; its result is dropped.
+    ~StabilityView();
+    StabilityView(const StabilityView&) = delete;
+    StabilityView& operator=(const StabilityView&) = delete;
 
     void populateChoices();
     void reDraw();
-    // Computes a new map of the chosen axes from the current values.
+    // Computes a new map of the chosen axes from the current values, off
+    // the UI thread: the diagram keeps what it shows until the map is
+    // there, and a later map or dropMap() supersedes it.
     void calculate();
-    // Drops the map; the panel keeps its picture until the next redraw.
+    // Whether a map asked for is still being computed.
+    bool computing() const { return running != nullptr; }
+    // Drops the map, and any map still being computed; the panel keeps its
+    // picture until the next redraw.
     void dropMap();
     // Moves the two parameters of the map to the clicked point; false when
     // the click is refused (no map, a point outside the frame, or axes that
@@ -88,6 +99,15 @@ public:
 
 private:
     WindowParts& w;
+    // A map being computed on a worker thread, with everything it reads
+    // (its own copy of the path) and what the view takes over with it.
+    struct MapRun;
+    // The run whose map the diagram will show; a newer one or a dropped map
+    // supersedes it, and a superseded run's map is dropped when it ends.
+    std::shared_ptr<MapRun> running;
+    std::vector<std::future<void>> workers;
+    // Shows the map of `run` unless another run superseded it.
+    void install(const std::shared_ptr<MapRun>& run);
     // Changes whenever the map is replaced or dropped.
     unsigned mapSerial = 0;
     // Grid values per axis of the current map (the preference when it was made).

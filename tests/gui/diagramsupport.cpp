@@ -77,6 +77,12 @@ void DiagramFixture::choose(int id, bool on)
 void DiagramFixture::pressGenerate()
 {
     guitest::sendCommand(window->generateStabilityButton, wxEVT_BUTTON);
+    EXPECT_TRUE(waitForMap());
+}
+
+bool DiagramFixture::waitForMap()
+{
+    return guitest::waitFor([this] { return !MainWindowTestAccess::computingMap(*window); });
 }
 
 void DiagramFixture::click(int x, int y)

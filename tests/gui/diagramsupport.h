@@ -37,7 +37,11 @@ protected:
     bool pickX(const wxString& text);
     bool pickY(const wxString& text);
 
+    // Presses the button and waits until the map is shown.
     void pressGenerate();
+    // Runs the event loop until the map asked for last is shown; false when
+    // it is not within the harness's timeout.
+    bool waitForMap();
 
     // Checks or unchecks a View menu option with the event its menu sends.
     void choose(int id, bool on);

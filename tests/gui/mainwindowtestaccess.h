@@ -49,6 +49,9 @@ public:
     }
     static int stabilityGridPoints(MainWindow& w) { return w.stabilityView->gridPoints(); }
     static StabilityView& stabilityView(MainWindow& w) { return *w.stabilityView; }
+    // Whether the map asked for last is still being computed (off the UI
+    // thread) and so not shown yet.
+    static bool computingMap(MainWindow& w) { return w.stabilityView->computing(); }
     static const Preferences& settings(MainWindow& w) { return w.settings; }
     static RecoveryCopy& recovery(MainWindow& w) { return *w.recovery; }
     static const ViewOptions& viewOptions(MainWindow& w) { return w.viewOptions; }

@@ -247,6 +247,7 @@ TEST_F(Menus, RefreshPlotsWithAxesMakesACurrentMap)
     ASSERT_TRUE(diagramShows("The stability diagram may be outdated since parameters have changed."));
 
     ASSERT_TRUE(guitest::chooseMenuItem(window, 520));
+    ASSERT_TRUE(waitForMap());
     Stability* map = MainWindowTestAccess::StabilityDiagram(*window);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->getXValue(0), 45);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <locale>
 #include <optional>
 #include <sstream>
@@ -416,6 +417,64 @@ TEST_F(StabilityDiagram, AnyChangeMarksTheDiagramOutdated)
     // Choosing an axis discards the map instead.
     ASSERT_TRUE(pickX("d1 -> d"));
     EXPECT_EQ(map(), nullptr);
+}
+
+// The map is computed off the UI thread, from the design as it was when
+// Generate was pressed. Until it is shown, the window goes on: a change of the
+// design leaves the map outdated when it comes, a change that drops the map
+// (an axis chosen) drops the one coming too, and a second press supersedes
+// the first. Nothing is shown before the event loop runs again, so each case
+// is decided before the map can arrive.
+TEST_F(StabilityDiagram, AMapStillBeingComputedFollowsWhatHappensMeanwhile)
+{
+    buildCavity();
+    refresh();
+    ASSERT_TRUE(pickX("d1 -> d"));
+    ASSERT_TRUE(pickY("M2 -> ROC"));
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool shown;
+        bool outdated;
+        double xLow;  // the lower end of the d sweep: 100 - width / 2
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true, false, 95},
+        {"the wavelength typed", [this] { window->WavelengthText->SetValue("1.064"); }, true, true, 95},
+        {"the x axis chosen again", [this] { ASSERT_TRUE(pickX("d1 -> d")); }, false, false, 0},
+        {"a second press over a wider range",
+         [this] {
+             window->StabilityXRange->SetValue(20);
+             guitest::sendCommand(window->generateStabilityButton, wxEVT_BUTTON);
+         },
+         true, false, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->WavelengthText->SetValue("1");
+        window->StabilityXRange->SetValue(10);
+        guitest::sendCommand(window->generateStabilityButton, wxEVT_BUTTON);
+        c.meanwhile();
+        ASSERT_TRUE(waitForMap());
+        if (!c.shown) {
+            EXPECT_EQ(map(), nullptr);
+            continue;
+        }
+        ASSERT_NE(map(), nullptr);
+        EXPECT_EQ(map()->getXValue(0), c.xLow);
+        EXPECT_EQ(MainWindowTestAccess::stabilityDiagramOutdated(*window), c.outdated);
+        EXPECT_EQ(diagramShows(outdatedNote), c.outdated);
+        EXPECT_EQ(d(), 100) << "the sweep runs on a copy of the path";
+    }
+}
+
+// Closing the window while a map is computed waits for it and drops it.
+TEST_F(StabilityDiagram, TheWindowCanGoWhileAMapIsComputed)
+{
+    generateCavityMap();
+    guitest::sendCommand(window->generateStabilityButton, wxEVT_BUTTON);
+    guitest::destroyAndWait(window);
+    EXPECT_FALSE(window);
 }
 
 TEST_F(StabilityDiagram, ClickAfterTheChosenElementWasRemovedChangesNothing)
