@@ -161,6 +161,24 @@ TEST(StabilityGridTest, MarksAsTheWindowsMapForEveryThreadCount)
             EXPECT_EQ(grid->yTo, window.getYValue(1.0));
             EXPECT_EQ(grid->xValues.front(), grid->xFrom);
         }
+
+        // The window takes a grid's marks into its own map (its picture, the
+        // clicks and the hover read them there), transposed to its layout.
+        request.threads = 2;
+        const std::optional<StabilityGrid::Result> grid = StabilityGrid::compute(c.setup, request);
+        ASSERT_TRUE(grid);
+        std::unique_ptr<BeamPath> other = c.setup.toPath();
+        Stability adopted(c.nx, c.ny);
+        adopted.set(request.x.in(*other), request.y.in(*other), c.xWidth, c.yWidth, other.get());
+        ASSERT_TRUE(adopted.adopt(grid->stable, grid->nx, grid->ny));
+        long differ = 0;
+        for (int i = 0; i < c.nx; ++i)
+            for (int j = 0; j < c.ny; ++j)
+                differ += adopted.getResult(i, j) != window.getResult(i, j);
+        EXPECT_EQ(differ, 0);
+        EXPECT_FALSE(adopted.adopt(grid->stable, grid->nx, grid->ny)) << "the cells are computed";
+        Stability transposed(c.ny, c.nx);
+        EXPECT_EQ(transposed.adopt(grid->stable, grid->nx, grid->ny), c.nx == c.ny);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "lib/optics/beampath.h"
 #include "lib/optics/matrixgenerator.h"
 #include "lib/analysis/stability.h"
+#include "lib/analysis/stabilitygrid.h"
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -17,7 +18,9 @@
 #include <string>
 
 struct StabilityView::MapRun {
-    BeamPath path;  // the sweep writes into the elements it sweeps: never the user's
+    BeamPath path;  // the grid values are formed around its parameters: never the user's
+    Setup design;
+    StabilityGrid::Request request;
     std::unique_ptr<Stability> map;
     int points = 0;
     Axis ax;
@@ -27,7 +30,16 @@ struct StabilityView::MapRun {
     wxString xName;
     wxString yName;
 
-    explicit MapRun(const BeamPath& design) : path(design) {}
+    explicit MapRun(const BeamPath& shown) : path(shown), design(Setup::fromPath(shown)) {}
+
+    // On all cores; a map the grid refuses (a width of 0) is swept by the
+    // map itself, as one grid value per axis repeated.
+    void compute()
+    {
+        const std::optional<StabilityGrid::Result> grid = StabilityGrid::compute(design, request);
+        if (!grid || !map->adopt(grid->stable, grid->nx, grid->ny))
+            map->generate(Q::undefined);
+    }
 };
 
 StabilityView::StabilityView(WindowParts& window) : w(window) {}
@@ -454,6 +466,14 @@ void StabilityView::calculate()
     run->map = std::make_unique<Stability>(run->points, run->points);
     run->map->set(axisParameter(&run->path, ax), axisParameter(&run->path, ay),
                   w.StabilityXRange->GetValue(), w.StabilityYRange->GetValue(), &run->path);
+    run->request.x = {static_cast<std::size_t>(ax.elementId),
+                      w.Path->getElement(static_cast<unsigned int>(ax.elementId))->getParameterName(ax.parameterId)};
+    run->request.y = {static_cast<std::size_t>(ay.elementId),
+                      w.Path->getElement(static_cast<unsigned int>(ay.elementId))->getParameterName(ay.parameterId)};
+    run->request.xWidth = w.StabilityXRange->GetValue();
+    run->request.yWidth = w.StabilityYRange->GetValue();
+    run->request.nx = run->points;
+    run->request.ny = run->points;
     run->ax = ax;
     run->ay = ay;
     run->mapX = {w.Path->getElement(static_cast<unsigned int>(ax.elementId))->getName(), ax.parameterId};
@@ -473,7 +493,7 @@ void StabilityView::calculate()
     // safe to post to from any thread.
     wxFrame* frame = &w.frame;
     workers.push_back(std::async(std::launch::async, [this, frame, run] {
-        run->map->generate(Q::undefined);
+        run->compute();
         frame->CallAfter([this, run] { install(run); });
     }));
 }

@@ -1,5 +1,6 @@
 #include "lib/analysis/stability.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -242,6 +243,23 @@ void Stability::generate(Q::beamPlane_ p)
     *px = originx;
     *py = originy;
     analyze();
+}
+
+bool Stability::adopt(const std::vector<unsigned char>& stable, int nx, int ny)
+{
+    Path = nullptr;
+    varx = nullptr;
+    vary = nullptr;
+    if (nx != samplesx || ny != samplesy || Setup.size() != cells() || stable.size() != cells()
+        || std::any_of(Setup.begin(), Setup.end(), [](unsigned char cell) { return cell != 0; }))
+        return false;
+    for (int i = 0; i < samplesx; ++i)
+        for (int j = 0; j < samplesy; ++j)
+            Setup[static_cast<std::size_t>(i) * samplesy + j] =
+                cellComputed
+                | (stable[static_cast<std::size_t>(j) * samplesx + i] != 0 ? cellStable : 0);
+    analyze();
+    return true;
 }
 
 void Stability::analyze()

@@ -44,6 +44,13 @@ public:
     // call computes nothing until the next set(), and a cell, once computed,
     // keeps its mark for the map's lifetime. Does nothing before set().
     void generate(Q::beamPlane_ plane);
+    // Instead of generate(): the marks of the grid of set() computed
+    // elsewhere (StabilityGrid forms these very grid values), `stable`
+    // holding samplesy rows of samplesx cells, row 0 at the lower end of y,
+    // non-zero where stable. Lets go of the path as generate() does and
+    // analyses. False, with nothing marked, when the sizes differ from the
+    // map's or a cell is computed already.
+    bool adopt(const std::vector<unsigned char>& stable, int nx, int ny);
 
     // Mark of the cell at the fractions tx, ty (0 to 1, both included) of
     // the two ranges: column tx*(samplesx-1), row ty*(samplesy-1), each
