@@ -1,5 +1,6 @@
 // The stability diagram in the main window: pressing the generate button
-// (map and picture), redrawing the diagram while a map is shown (plotBeam
+// (map and picture; and what the click alone holds up the window, the map
+// being computed by a worker), redrawing the diagram while a map is shown (plotBeam
 // does that about a dozen times per edit), and the edit of the plot's own
 // benchmark with a map present. For comparison, the marks put one point at
 // a time through the drawing context, the way the picture was first drawn.
@@ -138,6 +139,27 @@ void BM_PressGenerateShortCavity(benchmark::State& state)
         state.SkipWithError("the diagram was not labelled");
 }
 BENCHMARK(BM_PressGenerateShortCavity)->Unit(benchmark::kMillisecond);
+
+// What the click itself holds up the window: the handler returns once the
+// map is handed to a worker; the map arrives outside the timing.
+void BM_GenerateClickReturns(benchmark::State& state)
+{
+    if (!usePath(referencecavity::makeShort())) {
+        state.SkipWithError("the axes could not be picked");
+        return;
+    }
+    for (auto _ : state) {
+        command(window->generateStabilityButton, wxEVT_BUTTON);
+        state.PauseTiming();
+        while (Access::computingMap(*window))
+            runPending();
+        runPending();
+        state.ResumeTiming();
+    }
+    if (!mapIsMixed())
+        state.SkipWithError("no map, or a map of one kind of cell");
+}
+BENCHMARK(BM_GenerateClickReturns)->Unit(benchmark::kMicrosecond);
 
 // A redraw that composes the picture anew (the marks come from their
 // cached picture): the outdated note is switched on and off in turn, so no
