@@ -27,11 +27,9 @@
 
 #include <algorithm>
 
-// The order matters: for one event type the first matching entry wins.
-// The entry for any identifier after 555 takes every text change except
-// those of the wavelength field and InnitialWXText, so the entries behind it
-// for 556 and any are never reached. They stay, so that moving the entry for
-// any identifier can never leave InnitialRXText without its handler.
+// The other input fields' text changes are bound by identifier once they
+// exist; the result fields are written without events, and keystrokes in the
+// property table's cell editor are the table's until the cell is committed.
 wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
     EVT_MENU(510, MainWindow::saveImage)
     EVT_MENU(511, MainWindow::saveData)
@@ -52,9 +50,7 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
     EVT_RADIOBOX(wxID_ANY, MainWindow::configurationChanged)
     EVT_TEXT(30, MainWindow::checkWavelength)
     EVT_TEXT(555, MainWindow::checkInitBeam)
-    EVT_TEXT(wxID_ANY, MainWindow::checkInitBeam)
     EVT_TEXT(556, MainWindow::checkInitBeam)
-    EVT_TEXT(wxID_ANY, MainWindow::checkInitBeam)
     EVT_CHOICE(7, MainWindow::stabilityAxisSelected)
     EVT_CHOICE(6, MainWindow::stabilityAxisSelected)
     EVT_BUTTON(7, MainWindow::generateStabilityDiagram)
@@ -257,6 +253,10 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     stabilityDiagramPanel->Bind(wxEVT_PAINT, &MainWindow::paintStabilityDiagram, this);
     stabilityDiagramPanel->Bind(wxEVT_MOTION, &MainWindow::stabilityDiagramHover, this);
     stabilityDiagramPanel->Bind(wxEVT_LEAVE_WINDOW, &MainWindow::stabilityDiagramLeft, this);
+    wxWindow* const typedInputs[] = {InnitialWYText, InnitialRYText, InnitialM2XText, InnitialM2YText,
+                                     StabilityXRange->textField(), StabilityYRange->textField()};
+    for (wxWindow* input : typedInputs)
+        Bind(wxEVT_TEXT, &MainWindow::checkInitBeam, this, input->GetId());
     elementEditor->connect(renameElementId);
     editHistory->connect(frame_1_menubar->FindItem(undoId), frame_1_menubar->FindItem(redoId));
     // The element list and the table take Ctrl+N for their own cursor
@@ -641,12 +641,6 @@ void MainWindow::checkWavelength(wxCommandEvent& event)
 
 void MainWindow::checkInitBeam(wxCommandEvent& event)
 {
-    // A value being typed into the property table is not the element's
-    // until the cell is committed (elementDataChanged): its keystrokes,
-    // which reach this window from the table's editor, change nothing.
-    for (wxWindow* w = wxDynamicCast(event.GetEventObject(), wxWindow); w; w = w->GetParent())
-        if (w == elementDataTable)
-            return;
     plotBeam();
     editHistory->typed(event.GetEventObject());
 }

@@ -383,15 +383,17 @@ TEST_F(MainWindowEvents, ControlCommandsReachTheirHandlers)
     }
 }
 
-// Programmatic writes notify like typing; the result fields are written by
-// the program, and each write must run exactly one handler.
+// Programmatic writes of an input field notify like typing, each running
+// exactly one handler. The result fields are the evaluation's output: a text
+// change there runs no handler, so nothing written into them can start
+// another evaluation.
 TEST_F(MainWindowEvents, EveryTextWriteRunsExactlyOneHandler)
 {
     CountingMainWindow& w = *window;
     struct Source {
         const char* name;
         wxTextCtrl* field;
-        const char* handler;
+        const char* handler;  // null: none
     };
     const std::vector<Source> sources = {
         {"WavelengthText", w.WavelengthText, "checkWavelength"},
@@ -399,23 +401,26 @@ TEST_F(MainWindowEvents, EveryTextWriteRunsExactlyOneHandler)
         {"InnitialWYText", w.InnitialWYText, "checkInitBeam"},
         {"InnitialRXText", w.InnitialRXText, "checkInitBeam"},
         {"InnitialRYText", w.InnitialRYText, "checkInitBeam"},
-        {"textSystemMatrixAX", w.textSystemMatrixAX, "checkInitBeam"},
-        {"textSystemMatrixBX", w.textSystemMatrixBX, "checkInitBeam"},
-        {"textSystemMatrixCX", w.textSystemMatrixCX, "checkInitBeam"},
-        {"textSystemMatrixDX", w.textSystemMatrixDX, "checkInitBeam"},
-        {"textSystemMatrixAY", w.textSystemMatrixAY, "checkInitBeam"},
-        {"textSystemMatrixBY", w.textSystemMatrixBY, "checkInitBeam"},
-        {"textSystemMatrixCY", w.textSystemMatrixCY, "checkInitBeam"},
-        {"textSystemMatrixDY", w.textSystemMatrixDY, "checkInitBeam"},
+        {"InnitialM2XText", w.InnitialM2XText, "checkInitBeam"},
+        {"InnitialM2YText", w.InnitialM2YText, "checkInitBeam"},
+        {"textSystemMatrixAX", w.textSystemMatrixAX, nullptr},
+        {"textSystemMatrixBX", w.textSystemMatrixBX, nullptr},
+        {"textSystemMatrixCX", w.textSystemMatrixCX, nullptr},
+        {"textSystemMatrixDX", w.textSystemMatrixDX, nullptr},
+        {"textSystemMatrixAY", w.textSystemMatrixAY, nullptr},
+        {"textSystemMatrixBY", w.textSystemMatrixBY, nullptr},
+        {"textSystemMatrixCY", w.textSystemMatrixCY, nullptr},
+        {"textSystemMatrixDY", w.textSystemMatrixDY, nullptr},
     };
     for (const Source& s : sources) {
         SCOPED_TRACE(s.name);
         w.resetCalls();
         s.field->SetValue("1.000000");
-        EXPECT_EQ(w.handlerCalls(), (Calls{{s.handler, 1}})) << "after one write";
+        const auto calls = [&s](int n) { return s.handler ? Calls{{s.handler, n}} : Calls(); };
+        EXPECT_EQ(w.handlerCalls(), calls(1)) << "after one write";
         s.field->SetValue("-2.500000");
         s.field->SetValue("");
-        EXPECT_EQ(w.handlerCalls(), (Calls{{s.handler, 3}})) << "after three writes";
+        EXPECT_EQ(w.handlerCalls(), calls(3)) << "after three writes";
     }
 }
 
@@ -458,7 +463,7 @@ TEST_F(MainWindowEvents, EditingAPropertyCellRoutesKeystrokesAndTheCommit)
 
     w.resetCalls();
     editField->SetValue("2.5");
-    EXPECT_EQ(w.handlerCalls(), (Calls{{"checkInitBeam", 1}})) << "a change of the cell editor";
+    EXPECT_EQ(w.handlerCalls(), Calls()) << "a change of the cell editor is the table's until the commit";
 
     w.resetCalls();
     grid->DisableCellEditControl();  // commits the edit
