@@ -102,6 +102,23 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     pathChanged = [this] { testStability(); };
     beamChanged = [this] { plotBeam(); };
     editHistory->observeChanges([this](const Setup& now) { document->noteChange(now); });
+    // The window's own flags first: the views read them as they follow.
+    evaluated = evaluation.subscribe([this](const Evaluation& e) {
+        if (e.pathChanged())
+            stablePath = e.analysis().stable;
+        degeneratePath = e.analysis().degenerate;
+    });
+    cavityView->observe();
+    beamPlotView->observe();
+    // The tools' windows that follow the design rather than its results.
+    designFollowed = evaluation.subscribe([this](const Evaluation& e) {
+        if (misalignmentWindow)
+            misalignmentWindow->follow(Setup::fromPath(*e.path()));
+        if (parameterPlotWindow)
+            parameterPlotWindow->follow(document->snapshot());
+        if (matchWindow)
+            matchWindow->fillElements();
+    });
     panel_2 = new wxPanel(this, wxID_ANY);
 
     frame_1_menubar = new wxMenuBar();
@@ -514,35 +531,13 @@ void MainWindow::plotBeam()
     // 0 marks the wavelength invalid for the rest of the chain.
     const double lambda = cavityView->wavelength().value_or(0.0);
     if (Path) {
-        Q qx(lambda);
-        Q qy(lambda);
-        const bool open = Path->getConfiguration() == BeamPath::open;
-        double m2x = 1.0;
-        double m2y = 1.0;
-        const bool initialBeam = open && cavityView->initialBeam(qx, qy, &m2x, &m2y);
-        // One analysis per run: the matrices, the stability and a cavity's
-        // eigen beam do not depend on an open path's initial beam, so the
-        // results of a changed path come from the analysis that is drawn.
-        const BeamAnalysis analysis =
-            initialBeam ? BeamAnalysis::analyse(*Path, lambda, qx, qy, m2x, m2y)
-                        : BeamAnalysis::analyse(*Path, lambda);
-        if (resultsDue) {
-            stablePath = analysis.stable;
-            cavityView->showResults(analysis);
+        std::optional<Evaluation::InitialBeam> beam;
+        if (Path->getConfiguration() == BeamPath::open) {
+            Evaluation::InitialBeam typed{Q(lambda), Q(lambda)};
+            if (cavityView->initialBeam(typed.x, typed.y, &typed.m2x, &typed.m2y))
+                beam = typed;
         }
-        degeneratePath = analysis.degenerate;
-        cavityView->showBeam(analysis);
-        if (BeamPropagation) {
-            beamPlotView->sample(analysis);
-            if (beamTableWindow)
-                beamTableWindow->follow(analysis);
-            if (misalignmentWindow)
-                misalignmentWindow->follow(Setup::fromPath(*Path));
-            if (parameterPlotWindow)
-                parameterPlotWindow->follow(document->snapshot());
-            if (matchWindow)
-                matchWindow->fillElements();
-        }
+        evaluation.evaluate(*Path, lambda, beam, resultsDue);
     }
     resultsDue = false;
     rePlotBeam();
@@ -710,8 +705,7 @@ void MainWindow::showElementPositions(wxCommandEvent& event)
 
 void MainWindow::beamAtElements(wxCommandEvent& /*event*/)
 {
-    BeamTableWindow::open(this, beamTableWindow, beamPlotView->analysis(),
-                          [this] { commitCellEdit(); });
+    BeamTableWindow::open(this, beamTableWindow, evaluation, [this] { commitCellEdit(); });
 }
 
 void MainWindow::solve(wxCommandEvent& /*event*/)

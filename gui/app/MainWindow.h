@@ -103,6 +103,8 @@ private:
     std::unique_ptr<MenuCommands> menuCommands;
     // Cursor readout, element table and picture export of the results.
     std::unique_ptr<PlotExport> plotExport;
+    Evaluation::Subscription evaluated;
+    Evaluation::Subscription designFollowed;
     void beamPlotHover(wxMouseEvent& event);
     void beamPlotLeft(wxMouseEvent& event);
     void stabilityDiagramHover(wxMouseEvent& event);

@@ -1,6 +1,6 @@
 // What the main window's views share: the frame, the controls MainWindow
-// makes and lays out, the model behind them, and the two evaluations a view
-// asks for after it changed the design. A view is given these parts and the
+// makes and lays out, the model behind them, the two evaluations a view asks
+// for after it changed the design, and their results, which views observe. A view is given these parts and the
 // views below it, never the window, so no view depends on MainWindow and
 // MainWindow is left with construction, layout and menu binding.
 //
@@ -17,6 +17,7 @@
 
 #include "gui/app/ViewOptions.h"
 #include "gui/views/SweepWidthCtrl.h"
+#include "lib/analysis/evaluation.h"
 #include "lib/design/preferences.h"
 
 class BeamPath;
@@ -54,6 +55,9 @@ struct WindowParts {
     // beamChanged after a change of a field the beam is drawn from.
     std::function<void()> pathChanged;
     std::function<void()> beamChanged;
+    // What they form, once per change: the views that show results observe
+    // it.
+    Evaluation evaluation;
 
     ViewOptions viewOptions;
     Preferences settings;  // Edit > Preferences ..., remembered across runs

@@ -12,12 +12,16 @@
 #include <vector>
 
 void BeamTableWindow::open(wxWindow* owner, wxWeakRef<BeamTableWindow>& window,
-                           const BeamAnalysis& analysis, std::function<void()> beforeExport)
+                           Evaluation& evaluation, std::function<void()> beforeExport)
 {
-    if (!window)
-        window = new BeamTableWindow(owner, analysis, std::move(beforeExport));
-    else
-        window->follow(analysis);
+    if (!window) {
+        window = new BeamTableWindow(owner, evaluation.analysis(), std::move(beforeExport));
+        BeamTableWindow* table = window;
+        table->evaluated =
+            evaluation.subscribe([table](const Evaluation& e) { table->follow(e.analysis()); });
+    } else {
+        window->follow(evaluation.analysis());
+    }
     window->Show();
     window->Raise();
 }

@@ -13,17 +13,20 @@
 #include <functional>
 #include <string>
 
+#include "lib/analysis/evaluation.h"
+
 class BeamAnalysis;
 
 class BeamTableWindow : public wxFrame {
 public:
     // Brings up the window of `owner` (the one in `window`, or a new one
-    // kept there) showing `analysis`. `beforeExport` runs before "Copy" and
+    // kept there) showing the last of `evaluation`, and following it while
+    // open. `beforeExport` runs before "Copy" and
     // "Save ..." read the table: the owner stores a value still being typed,
     // which is part of the design whose table is exported, and so updates
     // the table first.
-    static void open(wxWindow* owner, wxWeakRef<BeamTableWindow>& window,
-                     const BeamAnalysis& analysis, std::function<void()> beforeExport = {});
+    static void open(wxWindow* owner, wxWeakRef<BeamTableWindow>& window, Evaluation& evaluation,
+                     std::function<void()> beforeExport = {});
 
     BeamTableWindow(wxWindow* owner, const BeamAnalysis& analysis,
                     std::function<void()> beforeExport = {});
@@ -46,6 +49,7 @@ private:
     std::string tsv;
     std::string summaryText;
     std::function<void()> beforeExport;
+    Evaluation::Subscription evaluated;
 
     void copy(wxCommandEvent& event);
     void save(wxCommandEvent& event);

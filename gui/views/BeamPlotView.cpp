@@ -22,6 +22,14 @@
 
 BeamPlotView::BeamPlotView(WindowParts& window) : w(window) {}
 
+void BeamPlotView::observe()
+{
+    evaluated = w.evaluation.subscribe([this](const Evaluation& e) {
+        if (w.BeamPropagation)
+            sample(e.analysis());
+    });
+}
+
 BeamPlotView::SettledPath::SettledPath(BeamPlotView& v) : view(v), outer(v.pathSettled)
 {
     view.pathSettled = true;

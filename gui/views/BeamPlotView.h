@@ -18,12 +18,15 @@
 #include "lib/render/BeamPlotComposer.h"
 #include "lib/render/plotreadout.h"
 #include "lib/analysis/beamanalysis.h"
+#include "lib/analysis/evaluation.h"
 
 struct WindowParts;
 
 class BeamPlotView {
 public:
     explicit BeamPlotView(WindowParts& window);
+    // From now on every evaluation of the window is sampled here.
+    void observe();
 
     // Runs the sampler from the analysed beam when the path can carry one
     // (BeamToDraw). An open path has a beam only when its initial beam was
@@ -98,6 +101,7 @@ private:
     };
 
     WindowParts& w;
+    Evaluation::Subscription evaluated;
     bool pathSettled = false;               // inside an evaluation, after its stability test
     std::optional<Inputs> settledInputs;    // of the last run in this evaluation
     bool unchanged = false;                 // the running plot reuses the last picture

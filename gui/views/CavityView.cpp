@@ -44,6 +44,15 @@ bool beamQuality(const wxString& text, double& value)
 
 CavityView::CavityView(WindowParts& window) : w(window) {}
 
+void CavityView::observe()
+{
+    evaluated = w.evaluation.subscribe([this](const Evaluation& e) {
+        if (e.pathChanged())
+            showResults(e.analysis());
+        showBeam(e.analysis());
+    });
+}
+
 std::optional<BeamPath::configuration> CavityView::selectedConfiguration() const
 {
     const int item = w.ConfigurationChoice->GetSelection();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "lib/analysis/evaluation.h"
 #include "lib/optics/beampath.h"
 #include "lib/optics/q.h"
 #include "lib/design/setup.h"
@@ -21,6 +22,9 @@ struct WindowParts;
 class CavityView {
 public:
     explicit CavityView(WindowParts& window);
+    // From now on every evaluation of the window shows its results here:
+    // the path's (showResults) when the path changed, its beam always.
+    void observe();
 
     // The configuration the radio box selects; none for no selection.
     std::optional<BeamPath::configuration> selectedConfiguration() const;
@@ -67,6 +71,7 @@ public:
 
 private:
     WindowParts& w;
+    Evaluation::Subscription evaluated;
     // The initial beam typed for an open path, kept while a cavity shows
     // its own beam in the same fields, and given back on return.
     std::optional<std::vector<wxString>> typedBeam;

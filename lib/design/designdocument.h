@@ -11,36 +11,18 @@
 #define QUON_LIB_DESIGN_DESIGNDOCUMENT_H
 
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <memory>
 #include <string>
+#include <utility>
 
 #include "lib/design/designcommand.h"
 #include "lib/design/history.h"
+#include "lib/io/observers.h"
 #include "lib/design/setup.h"
 
 class DesignDocument {
 public:
-    using Observer = std::function<void(const DesignDocument&)>;
-
-    // Ends its observation when destroyed or reset; movable, not copyable.
-    class Subscription {
-    public:
-        Subscription() = default;
-        Subscription(Subscription&& other) noexcept;
-        Subscription& operator=(Subscription&& other) noexcept;
-        Subscription(const Subscription&) = delete;
-        Subscription& operator=(const Subscription&) = delete;
-        ~Subscription();
-        void reset();
-
-    private:
-        friend class DesignDocument;
-        Subscription(std::weak_ptr<std::map<std::uint64_t, Observer>> observers, std::uint64_t id);
-        std::weak_ptr<std::map<std::uint64_t, Observer>> observers;
-        std::uint64_t id = 0;
-    };
+    using Observer = Observers<DesignDocument>::Observer;
+    using Subscription = Observers<DesignDocument>::Subscription;
 
     // A design as it was read or made: revision 0, no steps, and saved
     // when 'saved' says so.
@@ -72,14 +54,12 @@ public:
     bool modified() const { return !history.atSaved(); }
 
     // Calls 'observer' after every change until the subscription ends.
-    Subscription subscribe(Observer observer);
+    Subscription subscribe(Observer observer) { return observers.subscribe(std::move(observer)); }
 
 private:
     History history;
     std::uint64_t rev = 0;
-    std::uint64_t nextId = 1;
-    // Shared with the subscriptions, which may outlive the document.
-    std::shared_ptr<std::map<std::uint64_t, Observer>> observers;
+    Observers<DesignDocument> observers;
 
     void changed();
 };
