@@ -174,76 +174,6 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     frame_1_menubar->Append(debugMenu, "Debug");
     SetMenuBar(frame_1_menubar);
 
-    label_3 = new wxStaticText(this, wxID_ANY, "Beam Propagation Plot");
-    beamPlotPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                wxBORDER_SUNKEN | wxBORDER_DOUBLE | wxTAB_TRAVERSAL
-                                    | wxFULL_REPAINT_ON_RESIZE);
-    label_4 = new wxStaticText(this, wxID_ANY, "Optical Element List");
-    elementList = new wxListBox(this, 3, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                wxLB_SINGLE);
-    AddButton = new wxButton(this, 1, "Add Element");
-    RemoveButton = new wxButton(this, 2, "Remove Element");
-    UpButton = new wxButton(this, 31, "Up");
-    DownButton = new wxButton(this, 32, "Down");
-    label_5 = new wxStaticText(this, wxID_ANY, "Optical Element Properties",
-                               wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
-    elementDataTable = new wxGrid(this, 4, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
-    label_11 = new wxStaticText(this, wxID_ANY, "Cavity Properties");
-    // CavityView reads the items in this order.
-    wxArrayString configurationChoices;
-    for (BeamPath::configuration c : PathConfiguration::all())
-        configurationChoices.Add(PathConfiguration::title(c));
-    ConfigurationChoice = new wxRadioBox(panel_2, wxID_ANY, "Configuration",
-                                         wxDefaultPosition, wxDefaultSize,
-                                         configurationChoices, 0, wxRA_SPECIFY_ROWS);
-    label_8 = new wxStaticText(this, wxID_ANY, "Wavelength (micron):");
-    WavelengthText = new wxTextCtrl(this, 30, "1");
-    label_17 = new wxStaticText(this, wxID_ANY, "Parameter");
-    label_15 = new wxStaticText(this, wxID_ANY, "Axis x");
-    label_16 = new wxStaticText(this, wxID_ANY, "Axis y");
-    label_9 = new wxStaticText(this, wxID_ANY, "Innitial w (mm):");
-    InnitialWXText = new wxTextCtrl(this, 555, wxEmptyString, wxDefaultPosition,
-                                    wxDefaultSize, wxTE_READONLY);
-    InnitialWYText = new wxTextCtrl(this, wxID_ANY, wxEmptyString);
-    label_10 = new wxStaticText(this, wxID_ANY, "Innitial R (mm):");
-    InnitialRXText = new wxTextCtrl(this, 556, wxEmptyString, wxDefaultPosition,
-                                    wxDefaultSize, wxTE_READONLY);
-    InnitialRYText = new wxTextCtrl(this, wxID_ANY, wxEmptyString);
-    labelM2 = new wxStaticText(this, wxID_ANY, wxString::FromUTF8("M\u00b2:"));
-    InnitialM2XText = new wxTextCtrl(this, wxID_ANY, "1");
-    InnitialM2YText = new wxTextCtrl(this, wxID_ANY, "1");
-    label_2 = new wxStaticText(this, wxID_ANY, "System Matrix: ");
-    textSystemMatrixAX = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                        wxDefaultSize, wxTE_READONLY);
-    textSystemMatrixBX = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                        wxDefaultSize, wxTE_READONLY);
-    textSystemMatrixCX = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                        wxDefaultSize, wxTE_READONLY);
-    textSystemMatrixDX = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                        wxDefaultSize, wxTE_READONLY);
-    textSystemMatrixAY = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                        wxDefaultSize, wxTE_READONLY);
-    textSystemMatrixBY = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                        wxDefaultSize, wxTE_READONLY);
-    textSystemMatrixCY = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                        wxDefaultSize, wxTE_READONLY);
-    textSystemMatrixDY = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                        wxDefaultSize, wxTE_READONLY);
-    label_12 = new wxStaticText(this, wxID_ANY, "Stability Diagram");
-    stabilityDiagramPanel = new wxPanel(this, 8, wxDefaultPosition, wxDefaultSize,
-                                        wxBORDER_SUNKEN | wxBORDER_DOUBLE);
-    label_6 = new wxStaticText(this, wxID_ANY, "x Axis Parameter:");
-    StabilityXChoice = new wxChoice(this, 7);
-    label_13 = new wxStaticText(this, wxID_ANY, "x Range:");
-    StabilityXRange = new SweepWidthCtrl(this, 10.0);
-    label_7 = new wxStaticText(this, wxID_ANY, "y Axis Parameter:", wxDefaultPosition,
-                               wxDefaultSize, wxALIGN_CENTRE);
-    StabilityYChoice = new wxChoice(this, 6);
-    label_14 = new wxStaticText(this, wxID_ANY, "y Range:", wxDefaultPosition,
-                                wxDefaultSize, wxALIGN_RIGHT);
-    StabilityYRange = new SweepWidthCtrl(this, 10.0);
-    generateStabilityButton = new wxButton(this, 7, "Generate Stability Diagram");
-
     set_properties();
     do_layout();
     fitToScreen();
@@ -328,153 +258,26 @@ void MainWindow::set_properties()
 {
     SetTitle("Quon - Gaussian Beam Propagation Calculator");
     SetSize(wxSize(1030, 940));
-    RemoveButton->Enable(false);
-    UpButton->Enable(false);
-    DownButton->Enable(false);
-    elementDataTable->CreateGrid(0, 3, wxGrid::wxGridSelectCells);
-    elementDataTable->SetSelectionMode(wxGrid::wxGridSelectRows);
-    elementDataTable->SetColLabelValue(0, "Name");
-    elementDataTable->SetColLabelValue(1, "Value");
-    elementDataTable->SetColLabelValue(2, "Unit");
-    // On a low screen the sizers squeezed the table to one row and the list
-    // to two: five list rows and four table rows stay in view.
-    const int listRow = elementList->GetCharHeight() + FromDIP(5);
-    elementList->SetMinSize(wxSize(-1, 5 * listRow + FromDIP(4)));
-    elementDataTable->SetMinSize(wxSize(
-        -1, elementDataTable->GetColLabelSize() + 4 * elementDataTable->GetDefaultRowSize() + FromDIP(4)));
-    ConfigurationChoice->SetSelection(0);
-    panel_2->SetMinSize(wxSize(150, 170));
-    label_17->SetMinSize(wxSize(90, 20));
-    label_15->SetMinSize(wxSize(80, 14));
-    // Wide enough for "%f" of any value up to a million either way.
-    // The toolkit's entries keep a padding and a border on either side.
-    const int resultWidth = textSystemMatrixAX->GetTextExtent("-1000000.000000").x + 24;
-    for (wxTextCtrl* field : {InnitialWXText, InnitialWYText, InnitialRXText, InnitialRYText,
-                              textSystemMatrixAX, textSystemMatrixBX, textSystemMatrixCX,
-                              textSystemMatrixDX, textSystemMatrixAY, textSystemMatrixBY,
-                              textSystemMatrixCY, textSystemMatrixDY})
-        field->SetMinSize(wxSize(std::max(resultWidth, field->GetMinSize().x), -1));
-    // The column headers stand over the columns of the fields below them.
-    const int rowLabelWidth = std::max({label_9->GetBestSize().x, label_10->GetBestSize().x,
-                                        labelM2->GetBestSize().x});
-    label_17->SetMinSize(wxSize(std::max(90, rowLabelWidth), 20));
-    labelM2->SetMinSize(wxSize(rowLabelWidth, -1));
-    // However small the screen, the plot keeps room to be read.
-    beamPlotPanel->SetMinSize(wxSize(-1, 150));
 }
 
 // Beam plot on top (a third of the spare height); below it the editing
-// column and the stability column share the spare width 2 : 3.
+// column and the stability column share the spare width 2 : 3. Each view
+// makes its controls, in this order, and puts them into its column.
 void MainWindow::do_layout()
 {
     wxBoxSizer* sizer_2 = new wxBoxSizer(wxVERTICAL);
     wxBoxSizer* sizer_17 = new wxBoxSizer(wxHORIZONTAL);
-    wxBoxSizer* sizer_9 = new wxBoxSizer(wxVERTICAL);
-    // Columns of their own widths: the range labels name their unit
-    // ("y Range (rad):"), and equal columns as wide as the widest label
-    // pushed the range arrows past the window's edge.
-    wxFlexGridSizer* grid_sizer_2 = new wxFlexGridSizer(3, 4, 0, 0);
-    grid_sizer_2->AddGrowableCol(1);
-    grid_sizer_2->AddGrowableCol(3);
-    // Nor may the longest axis name decide the widths: the lists change
-    // with every edit of the path.
-    StabilityXChoice->SetMinSize(wxSize(FromDIP(80), -1));
-    StabilityYChoice->SetMinSize(wxSize(FromDIP(80), -1));
     wxBoxSizer* sizer_8 = new wxBoxSizer(wxHORIZONTAL);
     wxBoxSizer* sizer_10 = new wxBoxSizer(wxVERTICAL);
-    wxBoxSizer* sizer_11 = new wxBoxSizer(wxHORIZONTAL);
-    wxBoxSizer* sizer_12 = new wxBoxSizer(wxVERTICAL);
-    wxBoxSizer* sizer_16 = new wxBoxSizer(wxVERTICAL);
-    wxBoxSizer* sizer_15 = new wxBoxSizer(wxHORIZONTAL);
-    wxBoxSizer* sizer_14 = new wxBoxSizer(wxHORIZONTAL);
-    wxBoxSizer* sizer_18 = new wxBoxSizer(wxHORIZONTAL);
-    wxBoxSizer* sizer_13 = new wxBoxSizer(wxHORIZONTAL);
-    wxBoxSizer* sizer_3 = new wxBoxSizer(wxHORIZONTAL);
-    wxBoxSizer* sizer_4 = new wxBoxSizer(wxVERTICAL);
-    wxBoxSizer* sizer_5 = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* sizer_9 = new wxBoxSizer(wxVERTICAL);
 
-    sizer_2->Add(label_3, 0, wxALIGN_CENTER_HORIZONTAL, 0);
-    sizer_2->Add(beamPlotPanel, 1, wxEXPAND | wxALL, 0);
+    beamPlotView->create(sizer_2);
+    elementEditor->create(sizer_10);
+    cavityView->create(sizer_10);
+    stabilityView->create(sizer_9);
 
-    sizer_10->Add(label_4, 0, wxALIGN_CENTER_HORIZONTAL, 0);
-    sizer_4->Add(elementList, 5, wxEXPAND, 0);
-    sizer_5->Add(AddButton, 2, wxEXPAND, 0);
-    sizer_5->Add(RemoveButton, 2, wxEXPAND, 0);
-    sizer_5->Add(UpButton, 0, 0, 0);
-    sizer_5->Add(DownButton, 0, 0, 0);
-    sizer_4->Add(sizer_5, 1, wxEXPAND, 0);
-    sizer_10->Add(sizer_4, 1, wxEXPAND, 0);
-    sizer_10->Add(label_5, 0, wxALIGN_CENTER_HORIZONTAL | wxFIXED_MINSIZE, 1);
-    sizer_10->Add(elementDataTable, 1, wxEXPAND, 0);
-    sizer_10->Add(label_11, 0, wxALIGN_CENTER_HORIZONTAL, 0);
-
-    sizer_3->Add(ConfigurationChoice, 0, 0, 0);
-    panel_2->SetSizer(sizer_3);
-    sizer_11->Add(panel_2, 0, 0, 0);
-
-    // Result fields share the width they are given, and each is at least
-    // as wide as the longest result text of an ordinary design.
-    sizer_13->Add(label_8, 0, wxALIGN_CENTER_VERTICAL, 0);
-    sizer_13->Add(WavelengthText, 0, wxEXPAND, 0);
-    sizer_12->Add(sizer_13, 0, wxEXPAND, 0);
-    sizer_18->Add(label_17, 0, wxEXPAND, 0);
-    sizer_18->Add(label_15, 1, 0, 0);
-    sizer_18->Add(label_16, 1, wxEXPAND, 0);
-    sizer_12->Add(sizer_18, 1, wxEXPAND, 0);
-    sizer_14->Add(label_9, 0, wxALIGN_CENTER_VERTICAL, 0);
-    sizer_14->Add(InnitialWXText, 1, wxALIGN_CENTER_VERTICAL, 0);
-    sizer_14->Add(InnitialWYText, 1, wxALIGN_CENTER_VERTICAL, 0);
-    sizer_12->Add(sizer_14, 2, wxEXPAND, 0);
-    sizer_15->Add(label_10, 0, wxALIGN_CENTER_VERTICAL, 0);
-    sizer_15->Add(InnitialRXText, 1, wxALIGN_CENTER_VERTICAL, 0);
-    sizer_15->Add(InnitialRYText, 1, wxALIGN_CENTER_VERTICAL, 0);
-    sizer_12->Add(sizer_15, 2, wxEXPAND, 0);
-    wxBoxSizer* sizerM2 = new wxBoxSizer(wxHORIZONTAL);
-    sizerM2->Add(labelM2, 0, wxALIGN_CENTER_VERTICAL, 0);
-    sizerM2->Add(InnitialM2XText, 1, wxALIGN_CENTER_VERTICAL, 0);
-    sizerM2->Add(InnitialM2YText, 1, wxALIGN_CENTER_VERTICAL, 0);
-    sizer_12->Add(sizerM2, 2, wxEXPAND, 0);
-    sizer_11->Add(sizer_12, 1, wxEXPAND, 0);
-    sizer_10->Add(sizer_11, 0, wxEXPAND, 0);
-
-    // The two planes' matrices side by side under their caption, each as
-    // A B over C D with the plane's name in front of its first row.
-    wxFlexGridSizer* matrixGrid = new wxFlexGridSizer(2, 6, 0, 0);
-    for (int col : {1, 2, 4, 5})
-        matrixGrid->AddGrowableCol(static_cast<size_t>(col), 1);
-    wxTextCtrl* const cells[2][4] = {
-        {textSystemMatrixAX, textSystemMatrixBX, textSystemMatrixAY, textSystemMatrixBY},
-        {textSystemMatrixCX, textSystemMatrixDX, textSystemMatrixCY, textSystemMatrixDY}};
-    for (int r = 0; r < 2; ++r) {
-        for (int plane = 0; plane < 2; ++plane) {
-            const wxString name = r == 0 ? (plane == 0 ? "x" : "y") : "";
-            matrixGrid->Add(new wxStaticText(this, wxID_ANY, name), 0,
-                            wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
-            matrixGrid->Add(cells[r][2 * plane], 1, wxEXPAND, 0);
-            matrixGrid->Add(cells[r][2 * plane + 1], 1, wxEXPAND, 0);
-        }
-    }
-    sizer_16->Add(label_2, 0, 0, 0);
-    sizer_16->Add(matrixGrid, 0, wxEXPAND, 0);
-    sizer_10->Add(sizer_16, 0, wxEXPAND, 0);
     sizer_8->Add(sizer_10, 1, wxEXPAND, 0);
     sizer_17->Add(sizer_8, 2, wxEXPAND, 0);
-
-    sizer_9->Add(label_12, 0, wxALIGN_CENTER_HORIZONTAL, 0);
-    sizer_9->Add(stabilityDiagramPanel, 2, wxEXPAND, 0);
-    grid_sizer_2->Add(label_6, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT, 0);
-    grid_sizer_2->Add(StabilityXChoice, 0, wxEXPAND, 0);
-    grid_sizer_2->Add(label_13, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT, 0);
-    grid_sizer_2->Add(StabilityXRange, 0, 0, 0);
-    grid_sizer_2->Add(label_7, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT, 0);
-    grid_sizer_2->Add(StabilityYChoice, 0, wxEXPAND, 0);
-    grid_sizer_2->Add(label_14, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT, 0);
-    grid_sizer_2->Add(StabilityYRange, 0, 0, 0);
-    sizer_9->Add(grid_sizer_2, 0, wxEXPAND, 0);
-    // Centring on top of wxEXPAND changes nothing in a vertical box sizer
-    // (the button spans the column either way), and the toolkit rejects that
-    // combination with an assertion, so only the expansion is asked for.
-    sizer_9->Add(generateStabilityButton, 0, wxEXPAND, 0);
     sizer_17->Add(sizer_9, 3, wxEXPAND, 0);
     sizer_2->Add(sizer_17, 2, wxEXPAND, 0);
 

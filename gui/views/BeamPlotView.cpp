@@ -22,6 +22,19 @@
 
 BeamPlotView::BeamPlotView(WindowParts& window) : w(window) {}
 
+void BeamPlotView::create(wxSizer* column)
+{
+    wxFrame* const frame = &w.frame;
+    w.label_3 = new wxStaticText(frame, wxID_ANY, "Beam Propagation Plot");
+    w.beamPlotPanel = new wxPanel(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                  wxBORDER_SUNKEN | wxBORDER_DOUBLE | wxTAB_TRAVERSAL
+                                      | wxFULL_REPAINT_ON_RESIZE);
+    // However small the screen, the plot keeps room to be read.
+    w.beamPlotPanel->SetMinSize(wxSize(-1, 150));
+    column->Add(w.label_3, 0, wxALIGN_CENTER_HORIZONTAL, 0);
+    column->Add(w.beamPlotPanel, 1, wxEXPAND | wxALL, 0);
+}
+
 void BeamPlotView::observe()
 {
     evaluated = w.evaluation.subscribe([this](const Evaluation& e) {

@@ -27,6 +27,8 @@ public:
     explicit BeamPlotView(WindowParts& window);
     // From now on every evaluation of the window is sampled here.
     void observe();
+    // Makes the plot's caption and panel and puts them into `column`.
+    void create(wxSizer* column);
 
     // Runs the sampler from the analysed beam when the path can carry one
     // (BeamToDraw). An open path has a beam only when its initial beam was

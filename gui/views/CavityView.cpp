@@ -1,6 +1,7 @@
 #include "gui/views/CavityView.h"
 
 #include "gui/app/WindowParts.h"
+#include "lib/optics/pathconfiguration.h"
 #include "lib/io/numbertext.h"
 #include "lib/analysis/beamanalysis.h"
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -43,6 +45,110 @@ bool beamQuality(const wxString& text, double& value)
 }  // namespace
 
 CavityView::CavityView(WindowParts& window) : w(window) {}
+
+void CavityView::create(wxSizer* column)
+{
+    wxFrame* const frame = &w.frame;
+    w.label_11 = new wxStaticText(frame, wxID_ANY, "Cavity Properties");
+    // selectedConfiguration reads the items in this order.
+    wxArrayString configurationChoices;
+    for (BeamPath::configuration c : PathConfiguration::all())
+        configurationChoices.Add(PathConfiguration::title(c));
+    w.ConfigurationChoice = new wxRadioBox(w.panel_2, wxID_ANY, "Configuration", wxDefaultPosition,
+                                           wxDefaultSize, configurationChoices, 0, wxRA_SPECIFY_ROWS);
+    w.label_8 = new wxStaticText(frame, wxID_ANY, "Wavelength (micron):");
+    w.WavelengthText = new wxTextCtrl(frame, 30, "1");
+    w.label_17 = new wxStaticText(frame, wxID_ANY, "Parameter");
+    w.label_15 = new wxStaticText(frame, wxID_ANY, "Axis x");
+    w.label_16 = new wxStaticText(frame, wxID_ANY, "Axis y");
+    w.label_9 = new wxStaticText(frame, wxID_ANY, "Innitial w (mm):");
+    w.InnitialWXText = new wxTextCtrl(frame, 555, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                      wxTE_READONLY);
+    w.InnitialWYText = new wxTextCtrl(frame, wxID_ANY, wxEmptyString);
+    w.label_10 = new wxStaticText(frame, wxID_ANY, "Innitial R (mm):");
+    w.InnitialRXText = new wxTextCtrl(frame, 556, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                      wxTE_READONLY);
+    w.InnitialRYText = new wxTextCtrl(frame, wxID_ANY, wxEmptyString);
+    w.labelM2 = new wxStaticText(frame, wxID_ANY, wxString::FromUTF8("M\u00b2:"));
+    w.InnitialM2XText = new wxTextCtrl(frame, wxID_ANY, "1");
+    w.InnitialM2YText = new wxTextCtrl(frame, wxID_ANY, "1");
+    w.label_2 = new wxStaticText(frame, wxID_ANY, "System Matrix: ");
+    for (wxTextCtrl** cell : {&w.textSystemMatrixAX, &w.textSystemMatrixBX, &w.textSystemMatrixCX,
+                              &w.textSystemMatrixDX, &w.textSystemMatrixAY, &w.textSystemMatrixBY,
+                              &w.textSystemMatrixCY, &w.textSystemMatrixDY})
+        *cell = new wxTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                               wxTE_READONLY);
+
+    w.ConfigurationChoice->SetSelection(0);
+    w.panel_2->SetMinSize(wxSize(150, 170));
+    w.label_15->SetMinSize(wxSize(80, 14));
+    // Wide enough for "%f" of any value up to a million either way.
+    // The toolkit's entries keep a padding and a border on either side.
+    const int resultWidth = w.textSystemMatrixAX->GetTextExtent("-1000000.000000").x + 24;
+    for (wxTextCtrl* field : resultFields())
+        field->SetMinSize(wxSize(std::max(resultWidth, field->GetMinSize().x), -1));
+    // The column headers stand over the columns of the fields below them.
+    const int rowLabelWidth = std::max({w.label_9->GetBestSize().x, w.label_10->GetBestSize().x,
+                                        w.labelM2->GetBestSize().x});
+    w.label_17->SetMinSize(wxSize(std::max(90, rowLabelWidth), 20));
+    w.labelM2->SetMinSize(wxSize(rowLabelWidth, -1));
+
+    column->Add(w.label_11, 0, wxALIGN_CENTER_HORIZONTAL, 0);
+    wxBoxSizer* configuration = new wxBoxSizer(wxHORIZONTAL);
+    configuration->Add(w.ConfigurationChoice, 0, 0, 0);
+    w.panel_2->SetSizer(configuration);
+    wxBoxSizer* settings = new wxBoxSizer(wxHORIZONTAL);
+    settings->Add(w.panel_2, 0, 0, 0);
+
+    // Result fields share the width they are given, and each is at least
+    // as wide as the longest result text of an ordinary design.
+    wxBoxSizer* fields = new wxBoxSizer(wxVERTICAL);
+    wxBoxSizer* wavelength = new wxBoxSizer(wxHORIZONTAL);
+    wavelength->Add(w.label_8, 0, wxALIGN_CENTER_VERTICAL, 0);
+    wavelength->Add(w.WavelengthText, 0, wxEXPAND, 0);
+    fields->Add(wavelength, 0, wxEXPAND, 0);
+    wxBoxSizer* headers = new wxBoxSizer(wxHORIZONTAL);
+    headers->Add(w.label_17, 0, wxEXPAND, 0);
+    headers->Add(w.label_15, 1, 0, 0);
+    headers->Add(w.label_16, 1, wxEXPAND, 0);
+    fields->Add(headers, 1, wxEXPAND, 0);
+    const std::pair<wxStaticText*, std::pair<wxTextCtrl*, wxTextCtrl*>> rows[] = {
+        {w.label_9, {w.InnitialWXText, w.InnitialWYText}},
+        {w.label_10, {w.InnitialRXText, w.InnitialRYText}},
+        {w.labelM2, {w.InnitialM2XText, w.InnitialM2YText}},
+    };
+    for (const auto& row : rows) {
+        wxBoxSizer* line = new wxBoxSizer(wxHORIZONTAL);
+        line->Add(row.first, 0, wxALIGN_CENTER_VERTICAL, 0);
+        line->Add(row.second.first, 1, wxALIGN_CENTER_VERTICAL, 0);
+        line->Add(row.second.second, 1, wxALIGN_CENTER_VERTICAL, 0);
+        fields->Add(line, 2, wxEXPAND, 0);
+    }
+    settings->Add(fields, 1, wxEXPAND, 0);
+    column->Add(settings, 0, wxEXPAND, 0);
+
+    // The two planes' matrices side by side under their caption, each as
+    // A B over C D with the plane's name in front of its first row.
+    wxFlexGridSizer* matrixGrid = new wxFlexGridSizer(2, 6, 0, 0);
+    for (int col : {1, 2, 4, 5})
+        matrixGrid->AddGrowableCol(static_cast<size_t>(col), 1);
+    wxTextCtrl* const cells[2][4] = {
+        {w.textSystemMatrixAX, w.textSystemMatrixBX, w.textSystemMatrixAY, w.textSystemMatrixBY},
+        {w.textSystemMatrixCX, w.textSystemMatrixDX, w.textSystemMatrixCY, w.textSystemMatrixDY}};
+    for (int r = 0; r < 2; ++r) {
+        for (int plane = 0; plane < 2; ++plane) {
+            const wxString name = r == 0 ? (plane == 0 ? "x" : "y") : "";
+            matrixGrid->Add(new wxStaticText(frame, wxID_ANY, name), 0,
+                            wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+            matrixGrid->Add(cells[r][2 * plane], 1, wxEXPAND, 0);
+            matrixGrid->Add(cells[r][2 * plane + 1], 1, wxEXPAND, 0);
+        }
+    }
+    wxBoxSizer* matrix = new wxBoxSizer(wxVERTICAL);
+    matrix->Add(w.label_2, 0, 0, 0);
+    matrix->Add(matrixGrid, 0, wxEXPAND, 0);
+    column->Add(matrix, 0, wxEXPAND, 0);
+}
 
 void CavityView::observe()
 {

@@ -25,6 +25,9 @@ public:
     // From now on every evaluation of the window shows its results here:
     // the path's (showResults) when the path changed, its beam always.
     void observe();
+    // Makes the cavity's controls (the radio box inside the window's
+    // panel_2) and puts them into the window's editing column.
+    void create(wxSizer* column);
 
     // The configuration the radio box selects; none for no selection.
     std::optional<BeamPath::configuration> selectedConfiguration() const;

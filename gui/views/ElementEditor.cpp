@@ -58,6 +58,50 @@ ElementEditor::ElementEditor(WindowParts& window, StabilityView& stability)
 {
 }
 
+void ElementEditor::create(wxSizer* column)
+{
+    wxFrame* const frame = &w.frame;
+    w.label_4 = new wxStaticText(frame, wxID_ANY, "Optical Element List");
+    w.elementList = new wxListBox(frame, 3, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                                  wxLB_SINGLE);
+    w.AddButton = new wxButton(frame, 1, "Add Element");
+    w.RemoveButton = new wxButton(frame, 2, "Remove Element");
+    w.UpButton = new wxButton(frame, 31, "Up");
+    w.DownButton = new wxButton(frame, 32, "Down");
+    w.label_5 = new wxStaticText(frame, wxID_ANY, "Optical Element Properties",
+                                 wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
+    w.elementDataTable = new wxGrid(frame, 4, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
+
+    w.RemoveButton->Enable(false);
+    w.UpButton->Enable(false);
+    w.DownButton->Enable(false);
+    wxGrid* const table = w.elementDataTable;
+    table->CreateGrid(0, 3, wxGrid::wxGridSelectCells);
+    table->SetSelectionMode(wxGrid::wxGridSelectRows);
+    table->SetColLabelValue(0, "Name");
+    table->SetColLabelValue(1, "Value");
+    table->SetColLabelValue(2, "Unit");
+    // On a low screen the sizers squeezed the table to one row and the list
+    // to two: five list rows and four table rows stay in view.
+    const int listRow = w.elementList->GetCharHeight() + frame->FromDIP(5);
+    w.elementList->SetMinSize(wxSize(-1, 5 * listRow + frame->FromDIP(4)));
+    table->SetMinSize(
+        wxSize(-1, table->GetColLabelSize() + 4 * table->GetDefaultRowSize() + frame->FromDIP(4)));
+
+    wxBoxSizer* list = new wxBoxSizer(wxVERTICAL);
+    wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
+    column->Add(w.label_4, 0, wxALIGN_CENTER_HORIZONTAL, 0);
+    list->Add(w.elementList, 5, wxEXPAND, 0);
+    buttons->Add(w.AddButton, 2, wxEXPAND, 0);
+    buttons->Add(w.RemoveButton, 2, wxEXPAND, 0);
+    buttons->Add(w.UpButton, 0, 0, 0);
+    buttons->Add(w.DownButton, 0, 0, 0);
+    list->Add(buttons, 1, wxEXPAND, 0);
+    column->Add(list, 1, wxEXPAND, 0);
+    column->Add(w.label_5, 0, wxALIGN_CENTER_HORIZONTAL | wxFIXED_MINSIZE, 1);
+    column->Add(table, 1, wxEXPAND, 0);
+}
+
 void ElementEditor::connect(int renameCommand)
 {
     renameId = renameCommand;

@@ -25,6 +25,9 @@ public:
     // context menu).
     ElementEditor(WindowParts& window, StabilityView& stability);
     void connect(int renameCommand);
+    // Makes the list, its buttons and the property table and puts them
+    // into the window's editing column.
+    void create(wxSizer* column);
 
     void addElement();
     void removeElement();

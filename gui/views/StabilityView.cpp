@@ -44,6 +44,52 @@ struct StabilityView::MapRun {
 
 StabilityView::StabilityView(WindowParts& window) : w(window) {}
 
+void StabilityView::create(wxSizer* column)
+{
+    wxFrame* const frame = &w.frame;
+    w.label_12 = new wxStaticText(frame, wxID_ANY, "Stability Diagram");
+    w.stabilityDiagramPanel = new wxPanel(frame, 8, wxDefaultPosition, wxDefaultSize,
+                                          wxBORDER_SUNKEN | wxBORDER_DOUBLE);
+    w.label_6 = new wxStaticText(frame, wxID_ANY, "x Axis Parameter:");
+    w.StabilityXChoice = new wxChoice(frame, 7);
+    w.label_13 = new wxStaticText(frame, wxID_ANY, "x Range:");
+    w.StabilityXRange = new SweepWidthCtrl(frame, 10.0);
+    w.label_7 = new wxStaticText(frame, wxID_ANY, "y Axis Parameter:", wxDefaultPosition,
+                                 wxDefaultSize, wxALIGN_CENTRE);
+    w.StabilityYChoice = new wxChoice(frame, 6);
+    w.label_14 = new wxStaticText(frame, wxID_ANY, "y Range:", wxDefaultPosition, wxDefaultSize,
+                                  wxALIGN_RIGHT);
+    w.StabilityYRange = new SweepWidthCtrl(frame, 10.0);
+    w.generateStabilityButton = new wxButton(frame, 7, "Generate Stability Diagram");
+
+    // Columns of their own widths: the range labels name their unit
+    // ("y Range (rad):"), and equal columns as wide as the widest label
+    // pushed the range arrows past the window's edge.
+    wxFlexGridSizer* controls = new wxFlexGridSizer(3, 4, 0, 0);
+    controls->AddGrowableCol(1);
+    controls->AddGrowableCol(3);
+    // Nor may the longest axis name decide the widths: the lists change
+    // with every edit of the path.
+    w.StabilityXChoice->SetMinSize(wxSize(frame->FromDIP(80), -1));
+    w.StabilityYChoice->SetMinSize(wxSize(frame->FromDIP(80), -1));
+
+    column->Add(w.label_12, 0, wxALIGN_CENTER_HORIZONTAL, 0);
+    column->Add(w.stabilityDiagramPanel, 2, wxEXPAND, 0);
+    controls->Add(w.label_6, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT, 0);
+    controls->Add(w.StabilityXChoice, 0, wxEXPAND, 0);
+    controls->Add(w.label_13, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT, 0);
+    controls->Add(w.StabilityXRange, 0, 0, 0);
+    controls->Add(w.label_7, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT, 0);
+    controls->Add(w.StabilityYChoice, 0, wxEXPAND, 0);
+    controls->Add(w.label_14, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT, 0);
+    controls->Add(w.StabilityYRange, 0, 0, 0);
+    column->Add(controls, 0, wxEXPAND, 0);
+    // Centring on top of wxEXPAND changes nothing in a vertical box sizer
+    // (the button spans the column either way), and the toolkit rejects that
+    // combination with an assertion, so only the expansion is asked for.
+    column->Add(w.generateStabilityButton, 0, wxEXPAND, 0);
+}
+
 StabilityView::~StabilityView()
 {
     running.reset();

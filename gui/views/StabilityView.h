@@ -30,6 +30,9 @@ public:
     ~StabilityView();
     StabilityView(const StabilityView&) = delete;
     StabilityView& operator=(const StabilityView&) = delete;
+    // Makes the diagram's panel, axis lists, ranges and button and puts
+    // them into `column`.
+    void create(wxSizer* column);
 
     void populateChoices();
     void reDraw();
