@@ -11,7 +11,7 @@
 #include "gui/views/ElementEditor.h"
 #include "gui/app/MenuCommands.h"
 #include "gui/views/PlotExport.h"
-#include "gui/app/RecoveryCopy.h"
+#include "gui/app/RecoveryKeeper.h"
 #include "gui/app/SetupDocument.h"
 #include "gui/app/WindowDesign.h"
 #include "gui/views/StabilityView.h"
@@ -179,9 +179,7 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     fitToScreen();
     ContextHelp::attach(*this);
     DragAcceptFiles(true);
-    recovery.reset(new RecoveryCopy());
-    recoveryTimer.SetOwner(this);
-    Bind(wxEVT_TIMER, &MainWindow::recoveryDue, this, recoveryTimer.GetId());
+    recovery = std::make_unique<RecoveryKeeper>(*this, *document, *menuCommands, recoveryTimer);
 
     Path = new BeamPath();
     BeamPropagation = new Propagation();
@@ -593,59 +591,20 @@ void MainWindow::commitCellEdit() { elementEditor->commitCellEdit(); }
 void MainWindow::closeRequested(wxCloseEvent& event)
 {
     commitCellEdit();
-    recoveryTimer.Stop();
-    if (!event.CanVeto()) {
-        // The end of the session closes without asking: the unsaved changes
-        // stay in the copy for the next start to offer.
-        if (document->modified())
-            keepRecoveryCopy();
-        else
-            recovery->remove();
+    if (recovery->close(event.CanVeto()))
         event.Skip();
-        return;
-    }
-    if (!menuCommands->confirmDiscard()) {
+    else
         event.Veto();
-        if (document->modified())
-            recoveryTimer.StartOnce(2000);
-        return;
-    }
-    // A normal end: nothing to recover next time.
-    recovery->remove();
-    event.Skip();
 }
 
 bool MainWindow::restoreRecovery(const wxString& copy, const wxString& belongsTo)
 {
-    if (!document->restore(copy, belongsTo))
-        return false;
-    keepRecoveryCopy();
-    return true;
+    return recovery->restore(copy, belongsTo);
 }
 
-void MainWindow::start(const wxString& file)
-{
-    const bool restored = RecoveryCopy::offer(
-        *this, [this](const wxString& copy, const wxString& of) { return restoreRecovery(copy, of); });
-    if (file.empty())
-        return;
-    if (restored)
-        menuCommands->openDropped(file);
-    else
-        openFile(file);
-}
+void MainWindow::start(const wxString& file) { recovery->start(file); }
 
-void MainWindow::recoveryDue(wxTimerEvent& /*event*/) { keepRecoveryCopy(); }
-
-void MainWindow::keepRecoveryCopy()
-{
-    // Inside an action the change is noted only as its step ends, so the
-    // design is compared here too; a restored copy is unsaved whatever it
-    // holds, and stays so.
-    const Setup now = document->snapshot();
-    if (document->modified() || document->differsFromSaved(now))
-        recovery->write(now, document->fileName());
-}
+void MainWindow::keepRecoveryCopy() { recovery->keep(); }
 
 // Closing goes through the same close request as the frame's close box, so
 // the program ends the same way either way.

@@ -28,7 +28,7 @@ class ElementEditor;
 class MatrixGenerator;
 class MenuCommands;
 class PlotExport;
-class RecoveryCopy;
+class RecoveryKeeper;
 class Propagation;
 class Stability;
 class SetupDocument;
@@ -80,11 +80,9 @@ private:
     wxWeakRef<MisalignmentWindow> misalignmentWindow;
     wxWeakRef<ParameterPlotWindow> parameterPlotWindow;
     wxWeakRef<MatchWindow> matchWindow;
-    // This window's recovery copy, kept about 2 s behind the unsaved
-    // changes, so that a crash soon after an edit still finds the edit in it.
-    std::unique_ptr<RecoveryCopy> recovery;
+    // Started by the document when it notes unsaved changes; the recovery
+    // copy is kept at its tick.
     wxTimer recoveryTimer;
-    void recoveryDue(wxTimerEvent& event);
     // Writes the recovery copy now when there are unsaved changes.
     void keepRecoveryCopy();
     wxFileHistory recentFiles;
@@ -103,6 +101,7 @@ private:
     std::unique_ptr<MenuCommands> menuCommands;
     // Cursor readout, element table and picture export of the results.
     std::unique_ptr<PlotExport> plotExport;
+    std::unique_ptr<RecoveryKeeper> recovery;
     Evaluation::Subscription evaluated;
     Evaluation::Subscription designFollowed;
     void beamPlotHover(wxMouseEvent& event);

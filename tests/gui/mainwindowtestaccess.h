@@ -10,7 +10,7 @@
 #include "gui/views/ElementEditor.h"
 #include "gui/app/MainWindow.h"
 #include "gui/views/PlotExport.h"
-#include "gui/app/RecoveryCopy.h"
+#include "gui/app/RecoveryKeeper.h"
 #include "gui/app/SetupDocument.h"
 #include "gui/views/StabilityView.h"
 
@@ -53,7 +53,7 @@ public:
     // thread) and so not shown yet.
     static bool computingMap(MainWindow& w) { return w.stabilityView->computing(); }
     static const Preferences& settings(MainWindow& w) { return w.settings; }
-    static RecoveryCopy& recovery(MainWindow& w) { return *w.recovery; }
+    static RecoveryCopy& recovery(MainWindow& w) { return w.recovery->copy(); }
     static const ViewOptions& viewOptions(MainWindow& w) { return w.viewOptions; }
 
     // The window's private steps, for tests that need one of them alone.
