@@ -99,12 +99,19 @@ bool usePath(std::unique_ptr<BeamPath> path)
     return picked;
 }
 
-// Until the map is shown: it is computed off the UI thread.
+// Until the map is shown (it is computed off the UI thread), for at most
+// ten seconds: a map that never comes fails the benchmark's check instead.
+void waitForMap()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Access::computingMap(*window) && std::chrono::steady_clock::now() < deadline)
+        runPending();
+}
+
 void pressGenerate()
 {
     command(window->generateStabilityButton, wxEVT_BUTTON);
-    while (Access::computingMap(*window))
-        runPending();
+    waitForMap();
 }
 
 // A map of both kinds of cells shows that the sweep ran over the axes.
@@ -151,8 +158,7 @@ void BM_GenerateClickReturns(benchmark::State& state)
     for (auto _ : state) {
         command(window->generateStabilityButton, wxEVT_BUTTON);
         state.PauseTiming();
-        while (Access::computingMap(*window))
-            runPending();
+        waitForMap();
         runPending();
         state.ResumeTiming();
     }

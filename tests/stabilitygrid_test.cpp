@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/referencecavity.h"
 #include "lib/design/parameterref.h"
@@ -179,6 +180,19 @@ TEST(StabilityGridTest, MarksAsTheWindowsMapForEveryThreadCount)
         EXPECT_FALSE(adopted.adopt(grid->stable, grid->nx, grid->ny)) << "the cells are computed";
         Stability transposed(c.ny, c.nx);
         EXPECT_EQ(transposed.adopt(grid->stable, grid->nx, grid->ny), c.nx == c.ny);
+        // Refused marks leave the map as it was: it can still sweep itself.
+        std::unique_ptr<BeamPath> third = c.setup.toPath();
+        Stability refused(c.nx, c.ny);
+        refused.set(request.x.in(*third), request.y.in(*third), c.xWidth, c.yWidth, third.get());
+        std::vector<unsigned char> oneCellMore = grid->stable;
+        oneCellMore.push_back(0);
+        EXPECT_FALSE(refused.adopt(oneCellMore, grid->nx, grid->ny));
+        refused.generate(c.plane);
+        differ = 0;
+        for (int i = 0; i < c.nx; ++i)
+            for (int j = 0; j < c.ny; ++j)
+                differ += refused.getResult(i, j) != window.getResult(i, j);
+        EXPECT_EQ(differ, 0);
     }
 }
 

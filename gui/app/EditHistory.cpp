@@ -43,6 +43,9 @@ EditHistory::EditHistory(WindowParts& parts, WindowDesign& design, CavityView& c
 EditHistory::~EditHistory()
 {
     typingTimer.Stop();
+    // The frame outlives this history; its timer events must not find it.
+    if (typingTimer.GetOwner())
+        w.frame.Unbind(wxEVT_TIMER, &EditHistory::onTypingPause, this, typingTimer.GetId());
 }
 
 void EditHistory::connect(wxMenuItem* undo, wxMenuItem* redo)
@@ -65,6 +68,7 @@ void EditHistory::connect(wxMenuItem* undo, wxMenuItem* redo)
 void EditHistory::close()
 {
     closed = true;
+    changed = nullptr;
     pending = false;
     typingTimer.Stop();
 }
@@ -223,12 +227,14 @@ void EditHistory::show(History::Entry entry)
 {
     restoring = true;
     // The map was computed on a copy of the path and holds nothing of it;
-    // it stays, so that the diagram shows what it showed before the step
-    // (marked outdated, as after any edit). Opening a design drops it.
-    Stability* map = w.StabilityDiagram;
-    w.StabilityDiagram = nullptr;
-    const bool shown = design.apply(entry.setup, nullptr);
-    w.StabilityDiagram = map;
+    // it stays, and so does one still being computed, so that the diagram
+    // shows what it would have shown before the step (marked outdated, as
+    // after any edit). Opening a design drops it.
+    bool shown = false;
+    {
+        const StabilityView::Keep kept(stability);
+        shown = design.apply(entry.setup, nullptr);
+    }
     if (!shown) {
         restoring = false;
         return;

@@ -597,11 +597,6 @@ void MainWindow::closeRequested(wxCloseEvent& event)
         event.Veto();
 }
 
-bool MainWindow::restoreRecovery(const wxString& copy, const wxString& belongsTo)
-{
-    return recovery->restore(copy, belongsTo);
-}
-
 void MainWindow::start(const wxString& file) { recovery->start(file); }
 
 void MainWindow::keepRecoveryCopy() { recovery->keep(); }

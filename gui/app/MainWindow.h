@@ -1,6 +1,7 @@
-// The program's one top-level window: it makes every control, lays them
-// out, builds the menu bar and binds the events to its handlers, which hand
-// the work to the views. What the views share is in WindowParts.
+// The program's one top-level window: it makes the views (each makes its
+// controls), lays out their columns, builds the menu bar and binds the events
+// to its handlers, which hand the work to the views. What the views share is
+// in WindowParts.
 #ifndef QUON_GUI_APP_MAINWINDOW_H
 #define QUON_GUI_APP_MAINWINDOW_H
 
@@ -8,7 +9,6 @@
 #include <wx/grid.h>
 #include <wx/filehistory.h>
 #include <wx/timer.h>
-#include <wx/spinctrl.h>
 
 #include "gui/app/WindowParts.h"
 #include "gui/dialogs/BeamTableWindow.h"
@@ -18,19 +18,14 @@
 #include "gui/dialogs/ParameterPlotWindow.h"
 
 #include <memory>
-#include <vector>
 
-class BeamPath;
 class BeamPlotView;
 class CavityView;
 class EditHistory;
 class ElementEditor;
-class MatrixGenerator;
 class MenuCommands;
 class PlotExport;
 class RecoveryKeeper;
-class Propagation;
-class Stability;
 class SetupDocument;
 class StabilityView;
 class WindowDesign;
@@ -159,11 +154,6 @@ public:
     // leaving the cell would, so that a command that saves, exports or
     // drops the design sees it (and asks about it).
     void commitCellEdit();
-
-    // Shows the design of a recovery copy as unsaved changes of the file it
-    // belongs to (`belongsTo`, empty for a new design) and makes it this
-    // window's own copy; false when the copy cannot be read.
-    bool restoreRecovery(const wxString& copy, const wxString& belongsTo);
 
     // What the program does once the window is shown: offers a recovery
     // copy left by a window that did not end normally, then opens `file`

@@ -18,16 +18,14 @@
 #ifndef QUON_GUI_APP_RECOVERYCOPY_H
 #define QUON_GUI_APP_RECOVERYCOPY_H
 
-#include <functional>
-
 #include <wx/string.h>
 
-class wxWindow;
-
+#include <functional>
 #include <vector>
 
 #include "lib/design/setup.h"
 
+class wxWindow;
 
 class RecoveryCopy {
 public:

@@ -16,6 +16,8 @@ RecoveryKeeper::RecoveryKeeper(wxFrame& window, SetupDocument& document, MenuCom
 RecoveryKeeper::~RecoveryKeeper()
 {
     timer.Stop();
+    // The frame outlives this keeper; its timer events must not find it.
+    frame.Unbind(wxEVT_TIMER, &RecoveryKeeper::due, this, timer.GetId());
 }
 
 void RecoveryKeeper::due(wxTimerEvent& /*event*/) { keep(); }

@@ -1,8 +1,9 @@
-// What the main window's views share: the frame, the controls MainWindow
-// makes and lays out, the model behind them, the two evaluations a view asks
-// for after it changed the design, and their results, which views observe. A view is given these parts and the
-// views below it, never the window, so no view depends on MainWindow and
-// MainWindow is left with construction, layout and menu binding.
+// What the main window's views share: the frame, the controls (each view
+// makes its own), the model behind them, the two evaluations a view asks for
+// after it changed the design, and their results, which views observe. A
+// view is given these parts and the views below it, never the window, so no
+// view depends on MainWindow, and MainWindow is left with construction,
+// layout and menu binding.
 //
 // Every pointer of the model except CurrentMatrix owns its object and is
 // null when absent.
@@ -83,7 +84,7 @@ struct WindowParts {
     stabilityAxis stabilityXChoice;
     stabilityAxis stabilityYChoice;
 
-    // Controls, made by the window.
+    // Controls, each made by the view it belongs to (create).
     wxMenuBar* frame_1_menubar = nullptr;
     wxStaticText* label_3 = nullptr;
     wxPanel* beamPlotPanel = nullptr;

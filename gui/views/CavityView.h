@@ -16,7 +16,6 @@
 #include "lib/optics/q.h"
 #include "lib/design/setup.h"
 
-class BeamAnalysis;
 struct WindowParts;
 
 class CavityView {
@@ -47,11 +46,10 @@ public:
     bool initialBeam(Q& qx, Q& qy, double* m2x = nullptr, double* m2y = nullptr) const;
 
     // Writes the results of an evaluation: the eigen beam of a cavity that
-    // is stable in both planes (x fields first, each write re-enters the
-    // chain), then the eight matrix coefficients.
+    // is stable in both planes, then the eight matrix coefficients; no write
+    // raises an event.
     void showResults(const BeamAnalysis& analysis);
-    // Shows the beam of a cavity at the analysis's wavelength, without
-    // re-entering the chain: a plane without an eigen beam (unstable, on the
+    // Shows the beam of a cavity at the analysis's wavelength: a plane without an eigen beam (unstable, on the
     // edge of stability, or no valid wavelength) shows empty fields rather
     // than an old beam or a sentinel.
     void showBeam(const BeamAnalysis& analysis);

@@ -13,8 +13,6 @@
 #include <wx/wx.h>
 #include <wx/weakref.h>
 
-#include <string>
-
 #include "gui/views/PictureFile.h"
 
 struct WindowParts;

@@ -16,10 +16,10 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <system_error>
 
 struct StabilityView::MapRun {
     BeamPath path;  // the grid values are formed around its parameters: never the user's
-    Setup design;
     StabilityGrid::Request request;
     std::unique_ptr<Stability> map;
     int points = 0;
@@ -29,18 +29,41 @@ struct StabilityView::MapRun {
     Named mapY;
     wxString xName;
     wxString yName;
+    // The window's evaluation when the button was pressed: a later one
+    // means the design changed before the map came.
+    std::uint64_t evaluation = 0;
+    bool failed = false;
 
-    explicit MapRun(const BeamPath& shown) : path(shown), design(Setup::fromPath(shown)) {}
+    explicit MapRun(const BeamPath& shown) : path(shown) {}
 
     // On all cores; a map the grid refuses (a width of 0) is swept by the
-    // map itself, as one grid value per axis repeated.
-    void compute()
+    // map itself, as one grid value per axis repeated. Nothing may escape
+    // the worker: a run that ends is always installed, failed or not.
+    void compute() noexcept
     {
-        const std::optional<StabilityGrid::Result> grid = StabilityGrid::compute(design, request);
-        if (!grid || !map->adopt(grid->stable, grid->nx, grid->ny))
-            map->generate(Q::undefined);
+        try {
+            const std::optional<StabilityGrid::Result> grid =
+                StabilityGrid::compute(Setup::fromPath(path), request);
+            if (!grid || !map->adopt(grid->stable, grid->nx, grid->ny))
+                map->generate(Q::undefined);
+        } catch (...) {
+            failed = true;
+        }
     }
 };
+
+StabilityView::Keep::Keep(StabilityView& view)
+    : view(view), map(view.w.StabilityDiagram), run(view.running)
+{
+    view.w.StabilityDiagram = nullptr;
+}
+
+StabilityView::Keep::~Keep()
+{
+    delete view.w.StabilityDiagram;
+    view.w.StabilityDiagram = map;
+    view.running = run;
+}
 
 StabilityView::StabilityView(WindowParts& window) : w(window) {}
 
@@ -175,24 +198,7 @@ void StabilityView::populateChoices()
     };
     namedX = names(w.stabilityAxesX);
     namedY = names(w.stabilityAxesY);
-    // The map's axes follow their elements the same way, so that a click
-    // still sets the parameters it was made for; an element gone leaves
-    // the axis naming nothing, and clicks are refused.
-    auto position = [this](const Named& n) {
-        for (int k = 0; w.Path && !n.element.empty() && k < w.Path->getElements(); ++k)
-            if (w.Path->getElement(static_cast<unsigned int>(k))->getName() == n.element)
-                return Axis(k, n.parameter);
-        return Axis(-1, -1);
-    };
-    if (!mapX.element.empty()) {
-        w.stabilityXChoice = position(mapX);
-        w.stabilityYChoice = position(mapY);
-        // A rename changes the texts the map was made for, not its parameters.
-        if (w.stabilityXChoice.elementId >= 0)
-            xName = axisText(w.stabilityXChoice);
-        if (w.stabilityYChoice.elementId >= 0)
-            yName = axisText(w.stabilityYChoice);
-    }
+    followMapAxes();
     for (wxChoice* choice : {w.StabilityXChoice, w.StabilityYChoice}) {
         const wxString tip = choice->GetSelection() == wxNOT_FOUND && !axisNote.empty()
                                  ? wxString::FromUTF8(axisNote.c_str())
@@ -506,26 +512,28 @@ void StabilityView::calculate()
         return;
     }
 
-    w.stabilityDiagramOutdated = false;
     auto run = std::make_shared<MapRun>(*w.Path);
+    const double xWidth = w.StabilityXRange->GetValue();
+    const double yWidth = w.StabilityYRange->GetValue();
     run->points = w.settings.mapPoints;
     run->map = std::make_unique<Stability>(run->points, run->points);
-    run->map->set(axisParameter(&run->path, ax), axisParameter(&run->path, ay),
-                  w.StabilityXRange->GetValue(), w.StabilityYRange->GetValue(), &run->path);
-    run->request.x = {static_cast<std::size_t>(ax.elementId),
-                      w.Path->getElement(static_cast<unsigned int>(ax.elementId))->getParameterName(ax.parameterId)};
-    run->request.y = {static_cast<std::size_t>(ay.elementId),
-                      w.Path->getElement(static_cast<unsigned int>(ay.elementId))->getParameterName(ay.parameterId)};
-    run->request.xWidth = w.StabilityXRange->GetValue();
-    run->request.yWidth = w.StabilityYRange->GetValue();
+    run->map->set(axisParameter(&run->path, ax), axisParameter(&run->path, ay), xWidth, yWidth,
+                  &run->path);
+    MatrixGenerator* xElement = w.Path->getElement(static_cast<unsigned int>(ax.elementId));
+    MatrixGenerator* yElement = w.Path->getElement(static_cast<unsigned int>(ay.elementId));
+    run->request.x = {static_cast<std::size_t>(ax.elementId), xElement->getParameterName(ax.parameterId)};
+    run->request.y = {static_cast<std::size_t>(ay.elementId), yElement->getParameterName(ay.parameterId)};
+    run->request.xWidth = xWidth;
+    run->request.yWidth = yWidth;
     run->request.nx = run->points;
     run->request.ny = run->points;
     run->ax = ax;
     run->ay = ay;
-    run->mapX = {w.Path->getElement(static_cast<unsigned int>(ax.elementId))->getName(), ax.parameterId};
-    run->mapY = {w.Path->getElement(static_cast<unsigned int>(ay.elementId))->getName(), ay.parameterId};
+    run->mapX = {xElement->getName(), ax.parameterId};
+    run->mapY = {yElement->getName(), ay.parameterId};
     run->xName = xText;
     run->yName = yText;
+    run->evaluation = w.evaluation.serial();
     running = run;
     // Runs that ended left nothing behind but their futures.
     workers.erase(std::remove_if(workers.begin(), workers.end(),
@@ -538,10 +546,16 @@ void StabilityView::calculate()
     // view waits for them as it goes, before the frame), and its queue is
     // safe to post to from any thread.
     wxFrame* frame = &w.frame;
-    workers.push_back(std::async(std::launch::async, [this, frame, run] {
+    try {
+        workers.push_back(std::async(std::launch::async, [this, frame, run] {
+            run->compute();
+            frame->CallAfter([this, run] { install(run); });
+        }));
+    } catch (const std::system_error&) {
+        // No thread to be had: the map is made here, as it always was.
         run->compute();
-        frame->CallAfter([this, run] { install(run); });
-    }));
+        install(run);
+    }
 }
 
 void StabilityView::install(const std::shared_ptr<MapRun>& run)
@@ -549,6 +563,10 @@ void StabilityView::install(const std::shared_ptr<MapRun>& run)
     if (run != running)
         return;
     running.reset();
+    if (run->failed) {
+        reDraw();
+        return;
+    }
     delete w.StabilityDiagram;
     w.StabilityDiagram = run->map.release();
     mapPoints = run->points;
@@ -559,7 +577,33 @@ void StabilityView::install(const std::shared_ptr<MapRun>& run)
     mapY = run->mapY;
     xName = run->xName;
     yName = run->yName;
+    // Elements moved or renamed while the map was made: its axes follow
+    // them as a shown map's do.
+    followMapAxes();
+    w.stabilityDiagramOutdated = w.evaluation.serial() != run->evaluation;
     reDraw();
+}
+
+void StabilityView::followMapAxes()
+{
+    // The map's axes follow their elements by name, as the lists' do, so
+    // that a click still sets the parameters it was made for; an element
+    // gone leaves the axis naming nothing, and clicks are refused.
+    auto position = [this](const Named& n) {
+        for (int k = 0; w.Path && !n.element.empty() && k < w.Path->getElements(); ++k)
+            if (w.Path->getElement(static_cast<unsigned int>(k))->getName() == n.element)
+                return Axis(k, n.parameter);
+        return Axis(-1, -1);
+    };
+    if (mapX.element.empty())
+        return;
+    w.stabilityXChoice = position(mapX);
+    w.stabilityYChoice = position(mapY);
+    // A rename changes the texts the map was made for, not its parameters.
+    if (w.stabilityXChoice.elementId >= 0)
+        xName = axisText(w.stabilityXChoice);
+    if (w.stabilityYChoice.elementId >= 0)
+        yName = axisText(w.stabilityYChoice);
 }
 
 void StabilityView::dropMap()
@@ -775,6 +819,10 @@ void StabilityView::elementRenamed(const std::string& from, const std::string& t
     for (Named* n : {&mapX, &mapY})
         if (n->element == from)
             n->element = to;
+    if (running)
+        for (Named* n : {&running->mapX, &running->mapY})
+            if (n->element == from)
+                n->element = to;
 }
 
 void StabilityView::clearAxisNote()

@@ -21,7 +21,13 @@
 #include "lib/render/diagramgeometry.h"
 #include "lib/design/setup.h"
 
+class Stability;
+
 class StabilityView {
+    // A map being computed on a worker thread, with everything it reads
+    // (its own copy of the path) and what the view takes over with it.
+    struct MapRun;
+
 public:
     using Axis = WindowParts::stabilityAxis;
 
@@ -42,6 +48,21 @@ public:
     void calculate();
     // Whether a map asked for is still being computed.
     bool computing() const { return running != nullptr; }
+    // While it lives, dropMap() leaves the map on show and the one coming
+    // alone: a design shown again by undo keeps the diagram it had (marked
+    // outdated), as it would after any edit.
+    class Keep {
+    public:
+        explicit Keep(StabilityView& view);
+        ~Keep();
+        Keep(const Keep&) = delete;
+        Keep& operator=(const Keep&) = delete;
+
+    private:
+        StabilityView& view;
+        Stability* map;
+        std::shared_ptr<MapRun> run;
+    };
     // Drops the map, and any map still being computed; the panel keeps its
     // picture until the next redraw.
     void dropMap();
@@ -102,15 +123,14 @@ public:
 
 private:
     WindowParts& w;
-    // A map being computed on a worker thread, with everything it reads
-    // (its own copy of the path) and what the view takes over with it.
-    struct MapRun;
     // The run whose map the diagram will show; a newer one or a dropped map
     // supersedes it, and a superseded run's map is dropped when it ends.
     std::shared_ptr<MapRun> running;
     std::vector<std::future<void>> workers;
     // Shows the map of `run` unless another run superseded it.
     void install(const std::shared_ptr<MapRun>& run);
+    // Finds the map's elements by name in the path as it is now.
+    void followMapAxes();
     // Changes whenever the map is replaced or dropped.
     unsigned mapSerial = 0;
     // Grid values per axis of the current map (the preference when it was made).

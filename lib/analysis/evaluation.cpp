@@ -13,7 +13,10 @@ void Evaluation::evaluate(const BeamPath& path, double wavelength,
                      : BeamAnalysis::analyse(path, wavelength);
     changedPath = pathChanged;
     ++count;
+    // Lent for the notice only; an evaluation started by an observer gives
+    // the outer notice its path back.
+    const BeamPath* const outer = evaluated;
     evaluated = &path;
     observers.tell(*this);
-    evaluated = nullptr;
+    evaluated = outer;
 }

@@ -247,12 +247,12 @@ void Stability::generate(Q::beamPlane_ p)
 
 bool Stability::adopt(const std::vector<unsigned char>& stable, int nx, int ny)
 {
-    Path = nullptr;
-    varx = nullptr;
-    vary = nullptr;
     if (nx != samplesx || ny != samplesy || Setup.size() != cells() || stable.size() != cells()
         || std::any_of(Setup.begin(), Setup.end(), [](unsigned char cell) { return cell != 0; }))
         return false;
+    Path = nullptr;
+    varx = nullptr;
+    vary = nullptr;
     for (int i = 0; i < samplesx; ++i)
         for (int j = 0; j < samplesy; ++j)
             Setup[static_cast<std::size_t>(i) * samplesy + j] =

@@ -48,8 +48,9 @@ public:
     // elsewhere (StabilityGrid forms these very grid values), `stable`
     // holding samplesy rows of samplesx cells, row 0 at the lower end of y,
     // non-zero where stable. Lets go of the path as generate() does and
-    // analyses. False, with nothing marked, when the sizes differ from the
-    // map's or a cell is computed already.
+    // analyses. False, and the map as it was (generate() may still sweep
+    // it), when the sizes differ from the map's or a cell is computed
+    // already.
     bool adopt(const std::vector<unsigned char>& stable, int nx, int ny);
 
     // Mark of the cell at the fractions tx, ty (0 to 1, both included) of

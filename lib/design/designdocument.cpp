@@ -1,7 +1,6 @@
 #include "lib/design/designdocument.h"
 
 #include <utility>
-#include <vector>
 
 DesignDocument::DesignDocument(Setup design, bool saved)
 {

@@ -53,6 +53,8 @@ public:
     // thread) and so not shown yet.
     static bool computingMap(MainWindow& w) { return w.stabilityView->computing(); }
     static const Preferences& settings(MainWindow& w) { return w.settings; }
+    // The grid of the next map, as the preferences would set it.
+    static int& mapPoints(MainWindow& w) { return w.settings.mapPoints; }
     static RecoveryCopy& recovery(MainWindow& w) { return w.recovery->copy(); }
     static const ViewOptions& viewOptions(MainWindow& w) { return w.viewOptions; }
 

@@ -422,38 +422,71 @@ TEST_F(StabilityDiagram, AnyChangeMarksTheDiagramOutdated)
 // The map is computed off the UI thread, from the design as it was when
 // Generate was pressed. Until it is shown, the window goes on: a change of the
 // design leaves the map outdated when it comes, a change that drops the map
-// (an axis chosen) drops the one coming too, and a second press supersedes
-// the first. Nothing is shown before the event loop runs again, so each case
-// is decided before the map can arrive.
+// (an axis chosen) drops the one coming too, an undo keeps it as it keeps a
+// shown map, its axes follow their elements through a rename and a move as a
+// shown map's do, and a second press supersedes the first. Nothing is shown
+// before the event loop runs again, so each case is decided before the map
+// can arrive.
 TEST_F(StabilityDiagram, AMapStillBeingComputedFollowsWhatHappensMeanwhile)
 {
     buildCavity();
     refresh();
     ASSERT_TRUE(pickX("d1 -> d"));
     ASSERT_TRUE(pickY("M2 -> ROC"));
+    CountingMainWindow& w = *window;
+    using Axis = MainWindow::stabilityAxis;
     struct Case {
         const char* name;
         std::function<void()> meanwhile;
         bool shown;
         bool outdated;
         double xLow;  // the lower end of the d sweep: 100 - width / 2
+        Axis x, y;    // where the map's axes are once it is shown
+        const char* xLabel;
     };
     const Case cases[] = {
-        {"nothing", [] {}, true, false, 95},
-        {"the wavelength typed", [this] { window->WavelengthText->SetValue("1.064"); }, true, true, 95},
-        {"the x axis chosen again", [this] { ASSERT_TRUE(pickX("d1 -> d")); }, false, false, 0},
-        {"a second press over a wider range",
-         [this] {
-             window->StabilityXRange->SetValue(20);
-             guitest::sendCommand(window->generateStabilityButton, wxEVT_BUTTON);
+        {"nothing", [] {}, true, false, 95, Axis(1, 0), Axis(2, 0), "d1 -> d"},
+        {"the wavelength typed", [&] { w.WavelengthText->SetValue("1.064"); }, true, true, 95,
+         Axis(1, 0), Axis(2, 0), "d1 -> d"},
+        {"the x axis chosen again", [&] { ASSERT_TRUE(pickX("d1 -> d")); }, false, false, 0, Axis(),
+         Axis(), ""},
+        {"a wavelength typed and undone",
+         [&] {
+             w.WavelengthText->SetValue("1.064");
+             ASSERT_TRUE(guitest::chooseMenuItem(&w, MainWindow::undoId));
+             ASSERT_EQ(listtest::text(w.WavelengthText->GetValue()), "1");
          },
-         true, false, 90},
+         true, true, 95, Axis(1, 0), Axis(2, 0), "d1 -> d"},
+        {"a second press over a wider range",
+         [&] {
+             w.StabilityXRange->SetValue(20);
+             guitest::sendCommand(w.generateStabilityButton, wxEVT_BUTTON);
+         },
+         true, false, 90, Axis(1, 0), Axis(2, 0), "d1 -> d"},
+        {"the x axis's element renamed",
+         [&] {
+             selectElement(1);
+             wxTEST_DIALOG(guitest::sendCommand(w.elementList, wxEVT_LISTBOX_DCLICK, 1),
+                           wxExpectModal<wxTextEntryDialog>("Gap"));
+         },
+         true, true, 95, Axis(1, 0), Axis(2, 0), "Gap -> d"},
+        {"the y axis's element moved in front of the x axis's",
+         [&] {
+             selectElement(2);
+             guitest::sendCommand(w.UpButton, wxEVT_BUTTON);
+         },
+         true, true, 95, Axis(2, 0), Axis(1, 0), "Gap -> d"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        window->WavelengthText->SetValue("1");
-        window->StabilityXRange->SetValue(10);
-        guitest::sendCommand(window->generateStabilityButton, wxEVT_BUTTON);
+        w.WavelengthText->SetValue("1");
+        w.StabilityXRange->SetValue(10);
+        guitest::sendCommand(w.generateStabilityButton, wxEVT_BUTTON);
+        ASSERT_TRUE(MainWindowTestAccess::computingMap(w));
+        if (map()) {
+            EXPECT_TRUE(MainWindowTestAccess::stabilityDiagramOutdated(w))
+                << "until the new map comes, the one on show is the outdated one";
+        }
         c.meanwhile();
         ASSERT_TRUE(waitForMap());
         if (!c.shown) {
@@ -462,18 +495,25 @@ TEST_F(StabilityDiagram, AMapStillBeingComputedFollowsWhatHappensMeanwhile)
         }
         ASSERT_NE(map(), nullptr);
         EXPECT_EQ(map()->getXValue(0), c.xLow);
-        EXPECT_EQ(MainWindowTestAccess::stabilityDiagramOutdated(*window), c.outdated);
+        EXPECT_EQ(MainWindowTestAccess::stabilityDiagramOutdated(w), c.outdated);
         EXPECT_EQ(diagramShows(outdatedNote), c.outdated);
-        EXPECT_EQ(d(), 100) << "the sweep runs on a copy of the path";
+        EXPECT_EQ(MainWindowTestAccess::stabilityXChoice(w), c.x);
+        EXPECT_EQ(MainWindowTestAccess::stabilityYChoice(w), c.y);
+        EXPECT_TRUE(diagramShows(c.xLabel));
+        EXPECT_EQ(*path().getElement(static_cast<unsigned int>(c.x.elementId))->getParameter(0), 100)
+            << "the sweep runs on a copy of the path";
     }
 }
 
-// Closing the window while a map is computed waits for it and drops it.
+// Closing the window while a map is computed waits for the worker and drops
+// its map: a grid large enough to be still running when the window goes.
 TEST_F(StabilityDiagram, TheWindowCanGoWhileAMapIsComputed)
 {
     generateCavityMap();
+    MainWindowTestAccess::mapPoints(*window) = 2000;
     guitest::sendCommand(window->generateStabilityButton, wxEVT_BUTTON);
-    guitest::destroyAndWait(window);
+    ASSERT_TRUE(MainWindowTestAccess::computingMap(*window));
+    delete window.get();
     EXPECT_FALSE(window);
 }
 
