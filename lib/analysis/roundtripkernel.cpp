@@ -102,6 +102,29 @@ inline __attribute__((always_inline)) void storeWord(Word word, unsigned char* p
         std::memcpy(p, &word, std::min(n, sizeof(Word)));
 }
 
+// The coefficients x0 (first chain) and x1 (second) of a step's variants
+// to out[0 .. n-1]: stored whole for a full step.
+template <typename V>
+inline __attribute__((always_inline)) void storeStep(double* out, const V& x0, const V& x1,
+                                                    std::size_t n)
+{
+    constexpr std::size_t W = sizeof(V) / sizeof(double);
+    if (n == 2 * W) {
+        std::memcpy(out, &x0, sizeof(V));
+        std::memcpy(out + W, &x1, sizeof(V));
+        return;
+    }
+    // Lane by lane, each index a constant once unrolled: copying the
+    // vectors into an array first kept the chains in memory throughout the
+    // baseline loop.
+    for (std::size_t i = 0; i < W; ++i) {
+        if (i < n)
+            out[i] = x0[i];
+        if (W + i < n)
+            out[W + i] = x1[i];
+    }
+}
+
 // The vector code for lanes of type V, two chains of lanes side by side.
 // Inlined into one function per instruction set, so that each copy is
 // compiled for its own set; vectors never cross a call (their passing
@@ -170,21 +193,12 @@ inline __attribute__((always_inline)) void formBlocks(const Job& job)
             storeWord(mark, job.marks + at, n);
             continue;
         }
-        double* out[4] = {job.A + at, job.B + at, job.C + at, job.D + at};
-        const V* chain0[4] = {&a0, &b0, &c0, &d0};
-        const V* chain1[4] = {&a1, &b1, &c1, &d1};
-        for (int c = 0; c < 4; ++c) {
-            if (n == step) {
-                std::memcpy(out[c], chain0[c], sizeof(V));
-                std::memcpy(out[c] + W, chain1[c], sizeof(V));
-                continue;
-            }
-            double x[step];
-            std::memcpy(x, chain0[c], sizeof(V));
-            std::memcpy(x + W, chain1[c], sizeof(V));
-            for (std::size_t i = 0; i < n; ++i)
-                out[c][i] = x[i];
-        }
+        // Each coefficient from its own registers: an array of pointers
+        // to the chains kept them on the stack throughout.
+        storeStep(job.A + at, a0, a1, n);
+        storeStep(job.B + at, b0, b1, n);
+        storeStep(job.C + at, c0, c1, n);
+        storeStep(job.D + at, d0, d1, n);
     }
 }
 
