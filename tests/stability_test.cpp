@@ -136,6 +136,26 @@ TEST(Stability, PlanoConcaveMarksAndExactRestore)
     EXPECT_FALSE(exists(name));
 }
 
+// A second sweep over a map whose cells are all computed changes none of
+// them, in the rows taken sixteen at a time as in the rest. d from 79.95,
+// ROC from 61.6, both in steps of 4.07: (i, j) is stable exactly when
+// j - i >= 5. Open, the same path is stable for d <= 2 ROC everywhere here.
+TEST(Stability, SecondSweepKeepsComputedCells)
+{
+    std::unique_ptr<BeamPath> path = planoConcave(100.3, 102.3);
+    double* d = parameter(*path, 1, 0);
+    double* roc = parameter(*path, 2, 0);
+    Stability map(10, 20);
+    map.set(d, roc, 40.7, 81.4, path.get());
+    map.generate(Q::undefined);
+    path->setConfiguration(BeamPath::open);
+    map.set(d, roc, 40.7, 81.4, path.get());
+    map.generate(Q::undefined);
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 20; ++j)
+            EXPECT_EQ(map.getResult(i, j), j - i >= 5) << i << ", " << j;
+}
+
 TEST(Stability, ZeroRangeEvaluatesTheCentreEverywhere)
 {
     for (double roc : {150.0, 50.0}) {

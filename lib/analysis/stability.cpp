@@ -128,7 +128,21 @@ struct Stability::Sweep {
             round[0]->stable(0, count, marks.data());
             if (round.size() > 1)
                 round[1]->stable(0, count, marks.data(), marks.data());
-            for (std::size_t j = 0; j < count; ++j)
+            // Sixteen cells at a time. Cell by cell, each byte stored
+            // (which may alias anything) made the loop reload its pointers
+            // from the stack: about a twelfth of the map's time.
+            typedef unsigned char Cells __attribute__((vector_size(16)));
+            const Cells computed = Cells{} + cellComputed;
+            const Cells stable = computed | cellStable;
+            std::size_t j = 0;
+            for (; j + sizeof(Cells) <= count; j += sizeof(Cells)) {
+                Cells c, m;
+                std::memcpy(&c, cells + j, sizeof(Cells));
+                std::memcpy(&m, marks.data() + j, sizeof(Cells));
+                c = c != 0 ? c : (m != 0 ? stable : computed);
+                std::memcpy(cells + j, &c, sizeof(Cells));
+            }
+            for (; j < count; ++j)
                 if (cells[j] == 0)
                     cells[j] = mark(marks[j] != 0);
             return;
