@@ -18,6 +18,10 @@ class Observers {
 public:
     using Observer = std::function<void(const Subject&)>;
 
+private:
+    using Map = std::map<std::uint64_t, Observer>;
+
+public:
     // Ends its observation when destroyed or reset; movable, not copyable.
     // It may outlive the observers it was given by.
     class Subscription {
@@ -51,11 +55,11 @@ public:
 
     private:
         friend class Observers;
-        Subscription(std::weak_ptr<typename Observers::Map> observers, std::uint64_t key)
+        Subscription(std::weak_ptr<Map> observers, std::uint64_t key)
             : list(std::move(observers)), id(key)
         {
         }
-        std::weak_ptr<typename Observers::Map> list;
+        std::weak_ptr<Map> list;
         std::uint64_t id = 0;
     };
 
@@ -89,7 +93,6 @@ public:
     }
 
 private:
-    using Map = std::map<std::uint64_t, Observer>;
     // Shared with the subscriptions, which may outlive the observers.
     std::shared_ptr<Map> map;
     std::uint64_t nextId = 1;
