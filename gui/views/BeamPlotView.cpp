@@ -35,6 +35,8 @@ void BeamPlotView::create(wxSizer* column)
     column->Add(w.beamPlotPanel, 1, wxEXPAND | wxALL, 0);
 }
 
+const BeamAnalysis& BeamPlotView::analysis() const { return w.evaluation.analysis(); }
+
 void BeamPlotView::observe()
 {
     evaluated = w.evaluation.subscribe([this](const Evaluation& e) {
@@ -65,7 +67,6 @@ bool BeamPlotView::Inputs::operator==(const Inputs& o) const
 
 void BeamPlotView::sample(const BeamAnalysis& analysis)
 {
-    analysed = analysis;
 
     Inputs inputs;
     inputs.lambda = analysis.wavelength;
@@ -174,7 +175,7 @@ bool BeamPlotView::updateReadout()
             // Pixel column x stands for the positions the curves map to it.
             const double z = a.ranges.zlo
                              + (a.ranges.zhi - a.ranges.zlo) * (x - a.frame.left) / a.frame.width;
-            current = plotreadout::read(*w.BeamPropagation, z, analysed.elements);
+            current = plotreadout::read(*w.BeamPropagation, z, w.evaluation.analysis().elements);
         }
     }
     std::string line = current ? plotreadout::text(*current) : std::string();
@@ -201,17 +202,17 @@ void BeamPlotView::leave()
 BeamPlotComposer::Message BeamPlotView::message() const
 {
     // The checks are the analysis's, as every report lists them.
-    if (analysed.warns(BeamAnalysis::invalidWavelengthWarning))
+    if (w.evaluation.analysis().warns(BeamAnalysis::invalidWavelengthWarning))
         return BeamPlotComposer::Message::invalidWavelength;
     // An empty cavity's round trip is the unit matrix, degenerate to the
     // analysis; to the user it is a design not yet begun.
-    if (w.Path && w.Path->getElements() == 0 && analysed.configuration != BeamPath::open)
+    if (w.Path && w.Path->getElements() == 0 && w.evaluation.analysis().configuration != BeamPath::open)
         return BeamPlotComposer::Message::empty;
-    if (analysed.warns(BeamAnalysis::degenerateWarning))
+    if (w.evaluation.analysis().warns(BeamAnalysis::degenerateWarning))
         return BeamPlotComposer::Message::degenerate;
     if (!w.stablePath || !w.BeamPropagation) {
-        if (analysed.configuration != BeamPath::open
-            && (!std::isfinite(analysed.x.halfTrace) || !std::isfinite(analysed.y.halfTrace)))
+        if (w.evaluation.analysis().configuration != BeamPath::open
+            && (!std::isfinite(w.evaluation.analysis().x.halfTrace) || !std::isfinite(w.evaluation.analysis().y.halfTrace)))
             return BeamPlotComposer::Message::notFinite;
         return BeamPlotComposer::Message::unstable;
     }
@@ -220,7 +221,7 @@ BeamPlotComposer::Message BeamPlotView::message() const
 
 bool BeamPlotView::endMirrorSentence() const
 {
-    return w.Path && analysed.warns(BeamAnalysis::endMirrorWarning);
+    return w.Path && w.evaluation.analysis().warns(BeamAnalysis::endMirrorWarning);
 }
 
 PlotScene BeamPlotView::scene() const
@@ -263,7 +264,7 @@ PlotScene BeamPlotView::compose(BeamPlotComposer::Axes& axes) const
     input.endMirrorSentence = endMirrorSentence();
     input.legend = w.viewOptions.showLegend;
     if (w.viewOptions.showElementPositions) {
-        const std::vector<BeamAnalysis::Element>& elements = analysed.elements;
+        const std::vector<BeamAnalysis::Element>& elements = w.evaluation.analysis().elements;
         for (const BeamAnalysis::Element& e : elements)
             input.marks.push_back(BeamPlotComposer::Input::Mark{e.z, e.name});
         if (!elements.empty() && elements.back().length != 0.0)
@@ -294,7 +295,7 @@ void BeamPlotView::drawWithTicks(wxDC& dc)
     input.width = size.x;
     input.height = size.y;
     if (w.viewOptions.showElementPositions) {
-        for (const BeamAnalysis::Element& e : analysed.elements)
+        for (const BeamAnalysis::Element& e : w.evaluation.analysis().elements)
             input.marks.push_back(BeamFigure::Mark{e.z, e.length == 0.0 ? e.name : std::string()});
     }
     const Figure figure = BeamFigure::compose(input, *w.BeamPropagation);

@@ -66,7 +66,7 @@ public:
     const BeamPlotComposer::Axes& axes() const { return plotAxes; }
 
     // The analysis of the last evaluation, as the plot was sampled from it.
-    const BeamAnalysis& analysis() const { return analysed; }
+    const BeamAnalysis& analysis() const;
 
     // Every text the last composition drew, with its position.
     const std::vector<std::pair<wxString, wxPoint>>& texts() const { return drawnTexts; }
@@ -112,7 +112,6 @@ private:
     // the message that the cavity is not stable.
     std::string unstableNote;
 
-    BeamAnalysis analysed;
     BeamPlotComposer::Axes plotAxes;
     // Extents of texts in the plot's font, by text: the labels come back at
     // every composition, and measuring one lays the text out.
