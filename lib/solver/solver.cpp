@@ -3,20 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 
 #include <nlopt.hpp>
 
 #include "lib/analysis/analysisreport.h"
-#include "lib/analysis/beamanalysis.h"
 #include "lib/design/parameterref.h"
+#include "lib/solver/solvecost.h"
 
 namespace {
 
 using Quantity = SolveProblem::Quantity;
-// The cost of a point without a beam, above any least-squares cost a
-// solution could have.
-constexpr double kNoBeam = 1e12;
 // Two minima closer than this, in units of each variable's range, are one.
 constexpr double kSameSolution = 1e-4;
 
@@ -36,220 +32,6 @@ public:
 
 private:
     std::uint64_t state;
-};
-
-// The design as a path whose parameters the variables write in place, and
-// the analysis of one point of the search.
-class Evaluator {
-public:
-    struct Point {
-        bool beam = false;         // every target could be read, within the margin
-        double violation = 0.0;    // how far outside the stable region (half trace)
-        std::vector<double> achieved;  // per target
-        std::vector<double> errors;    // per target, in units of its scale (two for "w")
-        std::vector<double> meanRadius;  // per target: (wx + wy) / 2 for "round", else 0
-    };
-
-    Evaluator(const Setup& setup, const SolveProblem& problem, std::string* message)
-        : problem(problem), base(setup)
-    {
-        base.nameUnnamed();
-        path = base.toPath(message);
-        if (!path)
-            return;
-        if (!(base.wavelength > 0.0) || !std::isfinite(base.wavelength)) {
-            if (message)
-                *message = "the wavelength must be a positive number of micrometres";
-            path.reset();
-            return;
-        }
-        lambda = base.wavelength * 0.001;  // as the window takes it
-        if (base.configuration == BeamPath::open) {
-            if (!base.initialBeam) {
-                if (message)
-                    *message = "an open path needs an initial beam";
-                path.reset();
-                return;
-            }
-            Q qx(lambda);
-            Q qy(lambda);
-            // As AnalysisReport forms it: the typed radius is the real one,
-            // sqrt(M^2) times the embedded Gaussian's.
-            const Setup::Beam& bx = base.initialBeam->x;
-            const Setup::Beam& by = base.initialBeam->y;
-            qx.setRw(bx.R, bx.m2 == 1.0 ? bx.w : bx.w / std::sqrt(bx.m2));
-            qy.setRw(by.R, by.m2 == 1.0 ? by.w : by.w / std::sqrt(by.m2));
-            initial[0] = qx;
-            initial[1] = qy;
-            m2[0] = bx.m2;
-            m2[1] = by.m2;
-        }
-        for (const SolveProblem::Variable& v : problem.variables) {
-            Binding b;
-            if (v.moved) {
-                const std::size_t e = *v.moved;
-                b.before = ParameterRef{e - 1, "d"}.in(*path);
-                b.after = ParameterRef{e + 1, "d"}.in(*path);
-                if (!b.before || !b.after) {
-                    if (message)
-                        *message = v.text + ": the element needs a Propagation on each side";
-                    path.reset();
-                    return;
-                }
-                b.beforeStart = *b.before;
-                b.afterStart = *b.after;
-                for (std::size_t k = 0; k < e; ++k)
-                    b.positionStart += path->getElement(static_cast<unsigned int>(k))->getDistance();
-            } else {
-                for (const ParameterRef& ref : v.tie) {
-                    double* p = ref.in(*path);
-                    if (!p) {
-                        if (message)
-                            *message = v.text + ": no such parameter in the design";
-                        path.reset();
-                        return;
-                    }
-                    b.tie.push_back(p);
-                }
-            }
-            bindings.push_back(std::move(b));
-        }
-    }
-
-    bool ready() const { return path != nullptr; }
-
-    // The design's own value of variable k (a move: the element's position).
-    double current(std::size_t k) const
-    {
-        const Binding& b = bindings[k];
-        return b.tie.empty() ? b.positionStart : *b.tie.front();
-    }
-
-    void set(const std::vector<double>& x)
-    {
-        for (std::size_t k = 0; k < bindings.size(); ++k) {
-            Binding& b = bindings[k];
-            if (b.tie.empty()) {
-                const double shift = x[k] - b.positionStart;
-                *b.before = b.beforeStart + shift;
-                *b.after = b.afterStart - shift;
-            } else {
-                for (double* p : b.tie)
-                    *p = x[k];
-            }
-        }
-    }
-
-    // The parameters as set for x, "ELEMENT:PARAM" -> value.
-    std::vector<std::pair<std::string, double>> values(const std::vector<double>& x) const
-    {
-        std::vector<std::pair<std::string, double>> out;
-        for (std::size_t k = 0; k < bindings.size(); ++k) {
-            const SolveProblem::Variable& v = problem.variables[k];
-            if (v.moved) {
-                const double shift = x[k] - bindings[k].positionStart;
-                out.emplace_back(ParameterRef{*v.moved - 1, "d"}.text(base), bindings[k].beforeStart + shift);
-                out.emplace_back(ParameterRef{*v.moved + 1, "d"}.text(base), bindings[k].afterStart - shift);
-            } else {
-                for (const ParameterRef& ref : v.tie)
-                    out.emplace_back(ref.text(base), x[k]);
-            }
-        }
-        return out;
-    }
-
-    // The keys a variable's sensitivity stands under.
-    std::vector<std::string> variableKeys(std::size_t k) const
-    {
-        const SolveProblem::Variable& v = problem.variables[k];
-        if (v.moved)
-            return {base.elements[*v.moved].name + ":position"};
-        std::vector<std::string> keys;
-        for (const ParameterRef& ref : v.tie)
-            keys.push_back(ref.text(base));
-        return keys;
-    }
-
-    Point evaluate(const std::vector<double>& x)
-    {
-        set(x);
-        const BeamAnalysis a = initial[0] ? BeamAnalysis::analyse(*path, lambda, initial[0], initial[1], m2[0], m2[1])
-                                          : BeamAnalysis::analyse(*path, lambda);
-        Point point;
-        point.beam = true;
-        if (a.configuration != BeamPath::open) {
-            const double limit = problem.margin ? 1.0 - *problem.margin : 1.0;
-            for (const BeamAnalysis::Plane* p : {&a.x, &a.y}) {
-                const double excess = std::fabs(p->halfTrace) - limit;
-                if (std::isnan(excess))
-                    point.violation += 1e6;
-                else if (excess > 0.0 || (!problem.margin && !p->stable))
-                    point.violation += std::max(excess, 0.0);
-                if (!(excess <= 0.0) || !p->stable)
-                    point.beam = false;
-            }
-        }
-        for (const SolveProblem::Target& t : problem.targets) {
-            const double scale = t.tolerance ? *t.tolerance : std::max(std::fabs(t.value), 1e-3);
-            const double weight = std::sqrt(t.weight);
-            auto error = [&](double achieved, double wanted, double s) {
-                const double e = weight * (achieved - wanted) / s;
-                if (!std::isfinite(e))
-                    point.beam = false;
-                point.errors.push_back(std::isfinite(e) ? e : 0.0);
-            };
-            point.meanRadius.push_back(0.0);
-            const double achieved = SolveProblem::achieved(a, t, &point.meanRadius.back());
-            point.achieved.push_back(achieved);
-            if (t.quantity == Quantity::w) {
-                error(SolveProblem::radius(a, *t.element, 0, false), t.value, scale);
-                error(SolveProblem::radius(a, *t.element, 1, false), t.value, scale);
-            } else if (t.quantity == Quantity::round) {
-                error(achieved, 0.0, t.tolerance ? *t.tolerance : std::max(point.meanRadius.back(), 1e-9));
-            } else {
-                error(achieved, t.value, scale);
-            }
-        }
-        return point;
-    }
-
-    double cost(const Point& point) const
-    {
-        if (!point.beam)
-            return kNoBeam * (1.0 + point.violation);
-        double sum = 0.0;
-        for (double e : point.errors)
-            sum += e * e;
-        return sum;
-    }
-
-    bool withinTolerance(const Point& point) const
-    {
-        if (!point.beam)
-            return false;
-        for (std::size_t i = 0; i < problem.targets.size(); ++i)
-            if (!SolveProblem::within(problem.targets[i], point.achieved[i], point.meanRadius[i]))
-                return false;
-        return true;
-    }
-
-private:
-    struct Binding {
-        std::vector<double*> tie;
-        double* before = nullptr;
-        double* after = nullptr;
-        double beforeStart = 0.0;
-        double afterStart = 0.0;
-        double positionStart = 0.0;
-    };
-
-    const SolveProblem& problem;
-    Setup base;
-    std::unique_ptr<BeamPath> path;
-    double lambda = 0.0;
-    std::optional<Q> initial[2];
-    double m2[2] = {1.0, 1.0};
-    std::vector<Binding> bindings;
 };
 
 struct Found {
@@ -298,7 +80,7 @@ std::optional<Solver::Result> Solver::solve(const Setup& setup, const SolveProbl
             }
         }
     }
-    Evaluator evaluator(setup, problem, message);
+    SolveCost evaluator(setup, problem, message);
     if (!evaluator.ready())
         return std::nullopt;
 
@@ -341,9 +123,10 @@ std::optional<Solver::Result> Solver::solve(const Setup& setup, const SolveProbl
     }
     if (ownInside)
         sample.push_back(own);
-    std::vector<double> sampleCost(sample.size());
+    std::vector<std::vector<double>> sampleX(sample.size());
     for (std::size_t i = 0; i < sample.size(); ++i)
-        sampleCost[i] = evaluator.cost(evaluator.evaluate(toX(sample[i])));
+        sampleX[i] = toX(sample[i]);
+    const std::vector<double> sampleCost = evaluator.costs(sampleX);
     std::vector<std::size_t> order(sample.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -380,7 +163,7 @@ std::optional<Solver::Result> Solver::solve(const Setup& setup, const SolveProbl
     }
 
     struct Context {
-        Evaluator* evaluator;
+        SolveCost* evaluator;
         std::vector<double> lo, span;
         static double cost(const std::vector<double>& u, std::vector<double>&, void* data)
         {
@@ -405,7 +188,7 @@ std::optional<Solver::Result> Solver::solve(const Setup& setup, const SolveProbl
         local.set_initial_step(std::min(reach / 2.0, 0.25));
         local.set_min_objective(&Context::cost, &context);
         std::vector<double> u = u0[s];
-        double cost = kNoBeam;
+        double cost = SolveCost::kNoBeam;
         try {
             local.optimize(u, cost);
         } catch (const std::exception&) {
@@ -437,7 +220,7 @@ std::optional<Solver::Result> Solver::solve(const Setup& setup, const SolveProbl
     for (const Found& f : found) {
         Solution solution;
         solution.variables = toX(f.u);
-        const Evaluator::Point point = evaluator.evaluate(solution.variables);
+        const SolveCost::Point point = evaluator.evaluate(solution.variables);
         solution.residual = std::sqrt(evaluator.cost(point));
         solution.converged = evaluator.withinTolerance(point);
         solution.values = evaluator.values(solution.variables);
@@ -452,8 +235,8 @@ std::optional<Solver::Result> Solver::solve(const Setup& setup, const SolveProbl
             std::vector<double> down = solution.variables;
             up[k] = std::min(up[k] + h, lo[k] + span[k]);
             down[k] = std::max(down[k] - h, lo[k]);
-            const Evaluator::Point a = evaluator.evaluate(up);
-            const Evaluator::Point b = evaluator.evaluate(down);
+            const SolveCost::Point a = evaluator.evaluate(up);
+            const SolveCost::Point b = evaluator.evaluate(down);
             for (std::size_t i = 0; i < problem.targets.size(); ++i) {
                 const double slope = (a.achieved[i] - b.achieved[i]) / (up[k] - down[k]);
                 for (const std::string& key : evaluator.variableKeys(k))
