@@ -5,13 +5,17 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <memory>
 
 #include <nlopt.hpp>
 
 #include "lib/analysis/analysisreport.h"
 #include "lib/analysis/beamanalysis.h"
+#include "lib/analysis/roundtripkernel.h"
 #include "lib/io/numbertext.h"
 #include "lib/design/parameterref.h"
+#include "lib/optics/beampath.h"
+#include "lib/optics/elementcatalogue.h"
 
 // The beam parameters here are std::complex and the wavelength is the
 // problem's own: Complex rounds pi, and a search must not round the optics.
@@ -30,6 +34,8 @@ constexpr double kPenalty = 1e4;
 constexpr double kOverlapResolution = 1e-9;
 // Grid maxima polished per combination, best first.
 constexpr std::size_t kMaxStarts = 16;
+// Grid points whose lens matrices the kernel forms at once.
+constexpr std::size_t kGridBatch = 256;
 
 bool isFinite(double v)
 {
@@ -60,6 +66,12 @@ struct Evaluation {
     double waistRayleigh[2] = {0.0, 0.0};
 };
 
+// The lenses of one combination and the gaps between them are an open
+// path: the source's q at the first lens passes through its system matrix
+// to the last lens, q' = (A q + B) / (C q + D). Thin lenses act alike in
+// both planes, so one plane's matrix serves both. The grid's matrices are
+// formed by RoundTripKernel, a polished point's by the path itself: the
+// same bits either way.
 class Search {
 public:
     Search(const ModeMatch::Problem& problem, std::vector<Slot> slots)
@@ -74,7 +86,24 @@ public:
                 lo.push_back(s.powerLo);
                 span.push_back(s.powerHi - s.powerLo);
             }
+        optics.setConfiguration(BeamPath::open);
+        std::vector<RoundTripKernel::Source> source;
+        for (std::size_t i = 0; i < this->slots.size(); ++i) {
+            if (i > 0) {
+                gap = add(MatrixGenerator::propagation, "d");
+                source.push_back(RoundTripKernel::perVariant);
+            }
+            focal.push_back(add(MatrixGenerator::lens, "f"));
+            *focal.back() = this->slots[i].free ? 1.0 : this->slots[i].f;
+            source.push_back(this->slots[i].free ? RoundTripKernel::perVariant : RoundTripKernel::fixed);
+        }
+        kernel.reset(new RoundTripKernel(optics, Q::x, source, kGridBatch));
+        for (std::size_t e = 0; e < source.size(); ++e)
+            if (source[e] == RoundTripKernel::perVariant)
+                varying.push_back(e);
     }
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
 
     std::size_t dimensions() const { return lo.size(); }
 
@@ -97,23 +126,81 @@ public:
     }
 
     // fixedZ: evaluate with the target there instead of at its best place.
-    Evaluation evaluate(const std::vector<double>& x, const double* fixedZ = nullptr) const
+    Evaluation evaluate(const std::vector<double>& x, const double* fixedZ = nullptr)
     {
-        const std::size_t n = slots.size();
         double z[2], f[2];
         lenses(x, z, f);
+        setLenses(z, f);
+        return place(z, optics.systemMatrix(Q::x), fixedZ);
+    }
+
+    // evaluate(x) of every x, the lens matrices formed in batches.
+    std::vector<Evaluation> evaluateAll(const std::vector<std::vector<double>>& xs)
+    {
+        std::vector<Evaluation> out;
+        out.reserve(xs.size());
+        double A[kGridBatch], B[kGridBatch], C[kGridBatch], D[kGridBatch];
+        double z[2], f[2];
+        for (std::size_t first = 0; first < xs.size(); first += kGridBatch) {
+            const std::size_t n = std::min(kGridBatch, xs.size() - first);
+            for (std::size_t i = 0; i < n; ++i) {
+                lenses(xs[first + i], z, f);
+                setLenses(z, f);
+                for (std::size_t e : varying)
+                    kernel->setVariant(i, e, optics.getElement(static_cast<unsigned int>(e))->generate(Q::x));
+            }
+            kernel->matrices(0, n, A, B, C, D);
+            for (std::size_t i = 0; i < n; ++i) {
+                lenses(xs[first + i], z, f);
+                out.push_back(place(z, GaussMatrix(A[i], B[i], C[i], D[i], 0.0), nullptr));
+            }
+        }
+        return out;
+    }
+
+    double cost(const Evaluation& e) const { return -e.eta + kPenalty * e.violation * e.violation; }
+
+    const std::vector<double>& low() const { return lo; }
+    const std::vector<double>& width() const { return span; }
+    const std::vector<Slot>& lensSlots() const { return slots; }
+
+private:
+    const ModeMatch::Problem& problem;
+    std::vector<Slot> slots;
+    std::vector<double> lo, span;
+    BeamPath optics;
+    std::vector<double*> focal;  // each lens's f, in path order
+    double* gap = nullptr;       // the distance between two lenses
+    std::unique_ptr<RoundTripKernel> kernel;
+    std::vector<std::size_t> varying;  // the path's elements set per grid point
+
+    double* add(MatrixGenerator::type kind, const char* parameter)
+    {
+        MatrixGenerator* element = ElementCatalogue::create(kind).release();
+        optics << element;
+        return element->getParameter(std::string(parameter));
+    }
+
+    void setLenses(const double* z, const double* f)
+    {
+        for (std::size_t i = 0; i < focal.size(); ++i)
+            *focal[i] = f[i];
+        if (gap)
+            *gap = z[1] - z[0];
+    }
+
+    // What lenses at z with the system matrix m give.
+    Evaluation place(const double* z, const GaussMatrix& m, const double* fixedZ) const
+    {
+        const std::size_t n = slots.size();
         Evaluation e;
         if (n == 2)
             e.violation += std::max(0.0, z[0] + problem.minSpacing - z[1]);
         const ModeMatch::Plane* source[2] = {&problem.source.x, &problem.source.y};
         double c[2], B[2];
         for (int p = 0; p < 2; ++p) {
-            cplx q(z[0] - source[p]->waistZ, source[p]->rayleigh);
-            for (std::size_t i = 0; i < n; ++i) {
-                if (i > 0)
-                    q += z[i] - z[i - 1];
-                q = q / (1.0 - q / f[i]);
-            }
+            const cplx in(z[0] - source[p]->waistZ, source[p]->rayleigh);
+            const cplx q = (m.A * in + m.B) / (m.C * in + m.D);
             e.waistZ[p] = z[n - 1] - q.real();
             e.waistRayleigh[p] = q.imag();
             // The target position that puts this plane's target waist on
@@ -143,17 +230,6 @@ public:
         }
         return e;
     }
-
-    double cost(const Evaluation& e) const { return -e.eta + kPenalty * e.violation * e.violation; }
-
-    const std::vector<double>& low() const { return lo; }
-    const std::vector<double>& width() const { return span; }
-    const std::vector<Slot>& lensSlots() const { return slots; }
-
-private:
-    const ModeMatch::Problem& problem;
-    std::vector<Slot> slots;
-    std::vector<double> lo, span;
 
     // The Z in [a, b] that maximises prod_p 1/((Z - c_p)^2 + B_p^2). Each
     // factor falls away from its c_p, so the maximum lies between the two
@@ -225,7 +301,7 @@ struct Found {
 };
 
 // The local maxima of one combination, polished, in units of the box.
-std::vector<Found> searchCombination(const Search& search)
+std::vector<Found> searchCombination(Search& search)
 {
     const std::size_t d = search.dimensions();
     const std::size_t n = gridPoints(d);
@@ -247,9 +323,13 @@ std::vector<Found> searchCombination(const Search& search)
         return u;
     };
     constexpr double kInfeasible = std::numeric_limits<double>::infinity();
+    std::vector<std::vector<double>> points(total);
+    for (std::size_t i = 0; i < total; ++i)
+        points[i] = search.toX(unit(i));
+    const std::vector<Evaluation> evaluated = search.evaluateAll(points);
     std::vector<double> value(total);
     for (std::size_t i = 0; i < total; ++i) {
-        const Evaluation e = search.evaluate(search.toX(unit(i)));
+        const Evaluation& e = evaluated[i];
         value[i] = e.violation > 0.0 || !std::isfinite(e.eta) ? kInfeasible : -e.eta;
     }
     // Grid minima of the cost: no neighbour lower (ties go to the lower index).
@@ -292,10 +372,10 @@ std::vector<Found> searchCombination(const Search& search)
         starts.resize(kMaxStarts);
 
     struct Context {
-        const Search* search;
+        Search* search;
         static double cost(const std::vector<double>& u, std::vector<double>&, void* data)
         {
-            const Search& s = *static_cast<Context*>(data)->search;
+            Search& s = *static_cast<Context*>(data)->search;
             return s.cost(s.evaluate(s.toX(u)));
         }
     } context{&search};
@@ -589,7 +669,7 @@ std::optional<ModeMatch::Result> ModeMatch::solve(const Problem& problem, const 
             if (!slots[i].free)
                 slots[i].f = lists[i][pick[i]];
         }
-        const Search search(problem, slots);
+        Search search(problem, slots);
         for (const Found& f : searchCombination(search)) {
             std::vector<double> x = search.toX(f.u);
             // A maximum on a constraint lies a hair beyond it under the
