@@ -41,7 +41,7 @@ private:
 };
 
 // A cavity with a slab, a numerical element of A != D and a curved
-// interface: the shared element (the first gap) and the per-variant one
+// interface, closed as a linear cavity, a ring and an open path: the shared element (the first gap) and the per-variant one
 // (the numerical element, crossed backwards on the return pass) are written
 // into the path as well, whose systemMatrix is the reference.
 TEST_P(EachInstructionSet, EveryVariantIsThePathsOwnRoundTrip)
@@ -58,50 +58,58 @@ TEST_P(EachInstructionSet, EveryVariantIsThePathsOwnRoundTrip)
     const std::vector<RoundTripKernel::Source> source = {
         RoundTripKernel::fixed, RoundTripKernel::shared, RoundTripKernel::fixed, RoundTripKernel::perVariant};
     auto blockA = [](std::size_t v) { return 0.5 + 0.04 * static_cast<double>(v); };
-    int stableAll = 0;  // both planes, three gaps, every variant: 222
-    for (Q::beamPlane_ plane : {Q::x, Q::y}) {
-        SCOPED_TRACE(plane);
-        RoundTripKernel kernel(path, plane, source, variants);
-        ASSERT_TRUE(kernel.known());
-        for (double d : {20.0, 80.0, 300.0}) {
-            SCOPED_TRACE(d);
-            *gap->getParameter(0) = d;
-            kernel.setShared(1, gap->generate(plane));
-            std::vector<GaussMatrix> expected;
-            for (std::size_t v = 0; v < variants; ++v) {
-                *block->getParameter(0) = blockA(v);
-                kernel.setVariant(v, 3, block->generate(plane));
-                expected.push_back(path.systemMatrix(plane));
-            }
-            // Ranges that start and end inside a step.
-            for (std::size_t first : {std::size_t(0), std::size_t(3), std::size_t(29)}) {
-                const std::size_t count = variants - first;
-                std::vector<double> A(count), B(count), C(count), D(count);
-                std::vector<unsigned char> marks(count), gate(count), gated(count);
-                kernel.matrices(first, count, A.data(), B.data(), C.data(), D.data());
-                kernel.stable(first, count, marks.data());
-                for (std::size_t i = 0; i < count; ++i)
-                    gate[i] = (i / 5) % 2;  // runs of five on and off
-                kernel.stable(first, count, gated.data(), gate.data());
-                int differ = 0, stable = 0;
-                for (std::size_t i = 0; i < count; ++i) {
-                    const GaussMatrix& e = expected[first + i];
-                    const GaussMatrix alone = kernel.product(first + i);
-                    differ += !sameBits(A[i], e.A) + !sameBits(B[i], e.B) + !sameBits(C[i], e.C)
-                        + !sameBits(D[i], e.D);
-                    differ += !sameBits(alone.A, e.A) + !sameBits(alone.D, e.D);
-                    differ += (marks[i] != 0) != e.isStable();
-                    differ += (gated[i] != 0) != (e.isStable() && gate[i]);
-                    stable += marks[i];
+    // The linear cavity crosses the inner elements twice, the ring and the
+    // open path (the matcher's lenses) once.
+    for (BeamPath::configuration configuration : {BeamPath::cavity, BeamPath::ring, BeamPath::open}) {
+        SCOPED_TRACE(configuration);
+        path.setConfiguration(configuration);
+        int stableAll = 0;  // both planes, three gaps, every variant: 222
+        for (Q::beamPlane_ plane : {Q::x, Q::y}) {
+            SCOPED_TRACE(plane);
+            RoundTripKernel kernel(path, plane, source, variants);
+            ASSERT_TRUE(kernel.known());
+            for (double d : {20.0, 80.0, 300.0}) {
+                SCOPED_TRACE(d);
+                *gap->getParameter(0) = d;
+                kernel.setShared(1, gap->generate(plane));
+                std::vector<GaussMatrix> expected;
+                for (std::size_t v = 0; v < variants; ++v) {
+                    *block->getParameter(0) = blockA(v);
+                    kernel.setVariant(v, 3, block->generate(plane));
+                    expected.push_back(path.systemMatrix(plane));
                 }
-                EXPECT_EQ(differ, 0) << "from " << first;
-                if (first == 0)
-                    stableAll += stable;
+                // Ranges that start and end inside a step.
+                for (std::size_t first : {std::size_t(0), std::size_t(3), std::size_t(29)}) {
+                    const std::size_t count = variants - first;
+                    std::vector<double> A(count), B(count), C(count), D(count);
+                    std::vector<unsigned char> marks(count), gate(count), gated(count);
+                    kernel.matrices(first, count, A.data(), B.data(), C.data(), D.data());
+                    kernel.stable(first, count, marks.data());
+                    for (std::size_t i = 0; i < count; ++i)
+                        gate[i] = (i / 5) % 2;  // runs of five on and off
+                    kernel.stable(first, count, gated.data(), gate.data());
+                    int differ = 0, stable = 0;
+                    for (std::size_t i = 0; i < count; ++i) {
+                        const GaussMatrix& e = expected[first + i];
+                        const GaussMatrix alone = kernel.product(first + i);
+                        differ += !sameBits(A[i], e.A) + !sameBits(B[i], e.B) + !sameBits(C[i], e.C)
+                            + !sameBits(D[i], e.D);
+                        differ += !sameBits(alone.A, e.A) + !sameBits(alone.D, e.D);
+                        differ += (marks[i] != 0) != e.isStable();
+                        differ += (gated[i] != 0) != (e.isStable() && gate[i]);
+                        stable += marks[i];
+                    }
+                    EXPECT_EQ(differ, 0) << "from " << first;
+                    if (first == 0)
+                        stableAll += stable;
+                }
             }
         }
+        if (configuration == BeamPath::cavity) {
+            EXPECT_GT(stableAll, 0);
+            EXPECT_LT(stableAll, 222);
+        }
     }
-    EXPECT_GT(stableAll, 0);
-    EXPECT_LT(stableAll, 222);
 }
 
 // Flat end mirror, d, concave end mirror R = 100 mm: the round trip from the
