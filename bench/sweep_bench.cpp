@@ -64,6 +64,29 @@ BENCHMARK(BM_SweepKernelOneThread)
     ->Repetitions(10)
     ->ReportAggregatesOnly(true);
 
+// On every core (argument 0) and on one, side by side: how the threads'
+// shares scale.
+void BM_SweepKernelThreads(benchmark::State& state)
+{
+    const Setup setup = Setup::fromPath(*referencecavity::makeShort());
+    const ParameterRef f = *ParameterRef::resolve(setup, std::to_string(referencecavity::foldingMirror) + ":f");
+    const std::vector<double> values = samples();
+    for (auto _ : state)
+        if (!Sweep::run(setup, f, values, static_cast<unsigned>(state.range(0)))) {
+            state.SkipWithError("the sweep was refused");
+            break;
+        }
+    state.SetItemsProcessed(state.iterations() * kSamples);
+    state.SetLabel(RoundTripKernel::instructionSetName());
+}
+BENCHMARK(BM_SweepKernelThreads)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
+
 // The scalar path: per sample the value written and both planes' system
 // matrices formed by the path, as a front end without the kernel would.
 // Only the matrices and the marks: no beam radius, which Sweep forms too.
