@@ -2,7 +2,10 @@
 // RoundTrip (inner elements of a cavity's return pass crossed backwards),
 // each element's matrix either fixed for the whole run, shared by every
 // variant of a call (set between calls), or one per variant. The stability
-// map, StabilityGrid and Sweep form all their round trips here.
+// map, StabilityGrid, Sweep (and with it the parameter plot), Tolerance,
+// the solver's sampled points (SolveCost) and the mode matcher's grid of
+// lens placements (an open path: its system matrix) form all their round
+// trips here.
 //
 // Every variant's round trip is bit for bit the matrix BeamPath::systemMatrix
 // forms for that variant: the same factors, multiplied one by one from the
