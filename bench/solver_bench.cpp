@@ -3,6 +3,8 @@
 // solve of at most 50 ms on this machine.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "bench/referencecavity.h"

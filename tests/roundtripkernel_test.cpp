@@ -41,9 +41,10 @@ private:
 };
 
 // A cavity with a slab, a numerical element of A != D and a curved
-// interface, closed as a linear cavity, a ring and an open path: the shared element (the first gap) and the per-variant one
-// (the numerical element, crossed backwards on the return pass) are written
-// into the path as well, whose systemMatrix is the reference.
+// interface, closed as a linear cavity, a ring and an open path: the
+// shared element (the first gap) and the per-variant one (the numerical
+// element, crossed backwards on the return pass of the linear cavity) are
+// written into the path as well, whose systemMatrix is the reference.
 TEST_P(EachInstructionSet, EveryVariantIsThePathsOwnRoundTrip)
 {
     BeamPath path;

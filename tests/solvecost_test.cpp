@@ -86,6 +86,25 @@ Setup ringWithSlab()
     return s;
 }
 
+// A linear cavity through a tilted curved surface into glass. The surface
+// keeps one tilt only: generating its matrix zeroes the smaller angle in
+// the element itself, so a point's cost must not depend on the points
+// evaluated before it.
+Setup tiltedSurface()
+{
+    Setup s;
+    s.wavelength = 1.064;
+    s.elements = {element(MatrixGenerator::flatEndMirror, "HR"),
+                  element(MatrixGenerator::propagation, "Arm1", {{"d", 50.0}}),
+                  element(MatrixGenerator::curvedInterface, "Surface",
+                          {{"nIn", 1.0}, {"nOut", 1.5}, {"R", 200.0}, {"ThetaX", 0.0}, {"ThetaY", 0.2}}),
+                  element(MatrixGenerator::propagation, "Glass", {{"d", 20.0}}),
+                  element(MatrixGenerator::flatInterface, "Back", {{"nIn", 1.5}, {"nOut", 1.0}}),
+                  element(MatrixGenerator::propagation, "Arm2", {{"d", 100.0}}),
+                  element(MatrixGenerator::curvedEndMirror, "OC", {{"ROC", 500.0}})};
+    return s;
+}
+
 // A telescope for a typed beam: there is no round trip to screen.
 Setup openTelescope()
 {
@@ -156,6 +175,13 @@ std::vector<Case> cases()
         out.push_back({"ring through a slab and a numerical element", s, p, pointsOf(p, 9, {nan})});
     }
     {
+        const Setup s = tiltedSurface();
+        // The tilt grows from row to row of points, within the first batch:
+        // from 0.2 on it wins over the surface's other angle.
+        SolveProblem p = problemOf(s, {"Arm2:d=0..1500", "Surface:ThetaX=0..0.4"}, {}, {"HR:w=0.2"});
+        out.push_back({"a tilted surface that zeroes its smaller angle", s, p, pointsOf(p, 9, {nan})});
+    }
+    {
         const Setup s = openTelescope();
         SolveProblem p = problemOf(s, {"L1:f=-300..300"}, {}, {"Gap2:waist=0.1"});
         out.push_back({"open telescope", s, p, pointsOf(p, 41, {0.0, nan})});
@@ -188,7 +214,8 @@ TEST_P(EachInstructionSet, ABatchCostsWhatEachPointCostsAlone)
         const std::vector<double> costs = batch.costs(c.points);
         ASSERT_EQ(costs.size(), c.points.size());
         std::size_t beams = 0, screened = 0;
-        for (std::size_t i = 0; i < c.points.size(); ++i) {
+        // Alone in the reverse order: no point may depend on those before it.
+        for (std::size_t i = c.points.size(); i-- > 0;) {
             const double expected = alone.cost(alone.evaluate(c.points[i]));
             EXPECT_TRUE(sameBits(costs[i], expected))
                 << "point " << i << " (" << c.points[i].front() << ", ...): " << costs[i] << " against " << expected;

@@ -41,19 +41,19 @@ public:
     }
 
     // Rows per chunk for a grid of 'rows' rows on 'threads' threads: up to
-    // eight chunks per thread, as many for every thread (a chunk left over
-    // would keep one thread at work while the others wait: 300 rows in
+    // eight chunks per thread, nearly as many for every thread (a chunk left
+    // over would keep one thread at work while the others wait: 300 rows in
     // chunks of 64 gave one of two threads three fifths of the map), a
-    // multiple of four rows; at least about 64, since every chunk forms
-    // the x elements' matrices of every column anew, and at most 4096, so
-    // the y elements' matrices of a chunk stay within a few hundred
-    // kilobytes.
+    // multiple of four rows; at least 64, since every chunk forms the x
+    // elements' matrices of every column anew (a grid of fewer rows than
+    // that per thread runs on fewer threads), and at most 4096, so the y
+    // elements' matrices of a chunk stay within a few hundred kilobytes.
     static int chunkRows(int rows, unsigned threads)
     {
         const long long perThread = std::clamp(rows / (64LL * threads), 1LL, 8LL);
         const long long chunks = perThread * threads;
         const long long even = (rows + chunks - 1) / chunks;
-        return static_cast<int>(std::min(4096LL, (even + 3) / 4 * 4));
+        return static_cast<int>(std::min(4096LL, std::max(64LL, (even + 3) / 4 * 4)));
     }
 
     // Takes chunks from 'next' until the grid is done. False when a chunk's

@@ -86,6 +86,11 @@ SolveCost::SolveCost(const Setup& setup, const SolveProblem& problem, std::strin
     }
     std::sort(written.begin(), written.end());
     written.erase(std::unique(written.begin(), written.end()), written.end());
+    for (std::size_t e : written) {
+        MatrixGenerator* element = path->getElement(static_cast<unsigned int>(e));
+        for (int k = 0; double* parameter = element->getParameter(k); ++k)
+            designed.emplace_back(parameter, *parameter);
+    }
 }
 
 double SolveCost::current(std::size_t k) const
@@ -96,6 +101,8 @@ double SolveCost::current(std::size_t k) const
 
 void SolveCost::set(const std::vector<double>& x)
 {
+    for (const std::pair<double*, double>& p : designed)
+        *p.first = p.second;
     for (std::size_t k = 0; k < bindings.size(); ++k) {
         Binding& b = bindings[k];
         if (b.tie.empty()) {

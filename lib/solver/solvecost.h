@@ -87,8 +87,13 @@ private:
     std::optional<Q> initial[2];
     double m2[2] = {1.0, 1.0};
     std::vector<Binding> bindings;
-    // The elements the variables write, in path order.
+    // The elements the variables write, in path order, and every parameter
+    // of theirs with its value as designed: restored before each point,
+    // since an element may rewrite its own parameters as it generates (a
+    // tilted surface keeps one angle), and a point's cost must not depend
+    // on the points before it.
     std::vector<std::size_t> written;
+    std::vector<std::pair<double*, double>> designed;
 };
 
 #endif // QUON_LIB_SOLVER_SOLVECOST_H
