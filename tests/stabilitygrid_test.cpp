@@ -3,6 +3,7 @@
 // and on a cavity whose grid puts many points exactly on the stability edge.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -256,6 +257,34 @@ TEST(StabilityGridTest, RefusesWhatTheWindowCannotDraw)
         EXPECT_FALSE(StabilityGrid::compute(s, request, &message));
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
+}
+
+// A map no longer wanted: once its flag is set no thread takes another
+// chunk and the answer is none; a flag left clear changes no mark.
+TEST(StabilityGridTest, ACancelledMapEndsWithoutOne)
+{
+    Design s = planoConcave();
+    StabilityGrid::Request request;
+    request.x = ref(s, "1:d");
+    request.y = ref(s, "2:ROC");
+    request.xWidth = 200;
+    request.yWidth = 50;
+    request.nx = 300;
+    request.ny = 300;
+    request.threads = 2;
+    const std::optional<StabilityGrid::Result> plain = StabilityGrid::compute(s, request);
+    ASSERT_TRUE(plain);
+
+    std::atomic<bool> cancel{false};
+    request.cancel = &cancel;
+    const std::optional<StabilityGrid::Result> wanted = StabilityGrid::compute(s, request);
+    ASSERT_TRUE(wanted);
+    EXPECT_EQ(wanted->stable, plain->stable);
+
+    cancel = true;
+    std::string message;
+    EXPECT_FALSE(StabilityGrid::compute(s, request, &message));
+    EXPECT_NE(message.find("cancelled"), std::string::npos) << message;
 }
 
 } // namespace

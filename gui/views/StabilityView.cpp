@@ -12,6 +12,7 @@
 #include <wx/image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -33,8 +34,10 @@ struct StabilityView::MapRun {
     // means the design changed before the map came.
     std::uint64_t evaluation = 0;
     bool failed = false;
+    // Superseded with nobody to bring it back: the grid stops taking rows.
+    std::atomic<bool> cancelled{false};
 
-    explicit MapRun(const BeamPath& shown) : path(shown) {}
+    explicit MapRun(const BeamPath& shown) : path(shown) { request.cancel = &cancelled; }
 
     // On all cores; a map the grid refuses (a width of 0) is swept by the
     // map itself, as one grid value per axis repeated. Nothing may escape
@@ -44,7 +47,9 @@ struct StabilityView::MapRun {
         try {
             const std::optional<StabilityGrid::Result> grid =
                 StabilityGrid::compute(Setup::fromPath(path), request);
-            if (!grid || !map->adopt(grid->stable, grid->nx, grid->ny))
+            if (cancelled)
+                failed = true;
+            else if (!grid || !map->adopt(grid->stable, grid->nx, grid->ny))
                 map->generate(Q::undefined);
         } catch (...) {
             failed = true;
@@ -56,10 +61,12 @@ StabilityView::Keep::Keep(StabilityView& view)
     : view(view), map(view.w.StabilityDiagram), run(view.running)
 {
     view.w.StabilityDiagram = nullptr;
+    ++view.keeping;
 }
 
 StabilityView::Keep::~Keep()
 {
+    --view.keeping;
     delete view.w.StabilityDiagram;
     view.w.StabilityDiagram = map;
     view.running = run;
@@ -115,7 +122,7 @@ void StabilityView::create(wxSizer* column)
 
 StabilityView::~StabilityView()
 {
-    running.reset();
+    supersede();
     for (std::future<void>& worker : workers)
         worker.wait();
 }
@@ -534,6 +541,7 @@ void StabilityView::calculate()
     run->xName = xText;
     run->yName = yText;
     run->evaluation = w.evaluation.serial();
+    supersede();
     running = run;
     // Runs that ended left nothing behind but their futures.
     workers.erase(std::remove_if(workers.begin(), workers.end(),
@@ -606,9 +614,17 @@ void StabilityView::followMapAxes()
         yName = axisText(w.stabilityYChoice);
 }
 
+void StabilityView::supersede()
+{
+    // A Keep brings the run back when it ends: it must go on.
+    if (running && keeping == 0)
+        running->cancelled = true;
+    running.reset();
+}
+
 void StabilityView::dropMap()
 {
-    running.reset();
+    supersede();
     delete w.StabilityDiagram;
     w.StabilityDiagram = nullptr;
     ++mapSerial;

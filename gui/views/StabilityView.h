@@ -127,6 +127,10 @@ private:
     // supersedes it, and a superseded run's map is dropped when it ends.
     std::shared_ptr<MapRun> running;
     std::vector<std::future<void>> workers;
+    int keeping = 0;  // Keeps alive
+    // Lets go of the run being computed, and cancels it unless a Keep will
+    // bring it back.
+    void supersede();
     // Shows the map of `run` unless another run superseded it.
     void install(const std::shared_ptr<MapRun>& run);
     // Finds the map's elements by name in the path as it is now.

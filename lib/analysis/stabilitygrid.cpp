@@ -56,12 +56,14 @@ public:
         return static_cast<int>(std::min(4096LL, std::max(64LL, (even + 3) / 4 * 4)));
     }
 
-    // Takes chunks from 'next' until the grid is done. False when a chunk's
+    // Takes chunks from 'next' until the grid is done or cancelled. False when a chunk's
     // tables could not be allocated; its rows are then unmarked.
     bool run(std::vector<unsigned char>& marks, std::atomic<int>& next, int chunk)
     {
         try {
             for (;;) {
+                if (request.cancel && request.cancel->load(std::memory_order_relaxed))
+                    return true;
                 const int first = next.fetch_add(chunk);
                 if (first >= request.ny)
                     return true;
@@ -245,6 +247,8 @@ std::optional<StabilityGrid::Result> StabilityGrid::compute(const Setup& setup, 
         WorkerPool::shared().run(static_cast<unsigned>(shares.size()), [&](unsigned t) {
             done[t] = shares[t]->run(marks, next, chunk);
         });
+        if (request.cancel && request.cancel->load())
+            return refuse("the map was cancelled");
         if (std::all_of(done.get(), done.get() + shares.size(), [](bool b) { return b; }))
             return result;
     } catch (const std::bad_alloc&) {

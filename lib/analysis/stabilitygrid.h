@@ -24,6 +24,7 @@
 #ifndef QUON_LIB_ANALYSIS_STABILITYGRID_H
 #define QUON_LIB_ANALYSIS_STABILITYGRID_H
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ public:
         // other value) asks for both, as the window does.
         Q::beamPlane_ plane = Q::undefined;
         unsigned threads = 0;  // 0 = std::thread::hardware_concurrency()
+        // Set from any thread once the map is no longer wanted: no thread
+        // takes another chunk, and compute() answers none ("cancelled").
+        // A map computed by one Stability (see above) runs to its end.
+        const std::atomic<bool>* cancel = nullptr;
     };
 
     struct Result {
@@ -65,7 +70,7 @@ public:
     // one line in 'message', for a width that is not a finite number > 0, a
     // size below 1 or a grid of more than Stability::maxCells cells, a
     // parameter the setup does not have, or a setup that cannot become a
-    // path.
+    // path, or a map cancelled before its end.
     static std::optional<Result> compute(const Setup& setup, const Request& request,
                                          std::string* message = nullptr);
 };

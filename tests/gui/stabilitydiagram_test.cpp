@@ -505,6 +505,29 @@ TEST_F(StabilityDiagram, AMapStillBeingComputedFollowsWhatHappensMeanwhile)
     }
 }
 
+// A map still running when it is superseded is cancelled, unless an undo
+// will bring it back: a grid large enough (4000 x 4000) to be still running
+// after an edit undone, and after its axis is chosen again.
+TEST_F(StabilityDiagram, ALargeMapComingIsKeptByAnUndoAndCancelledWhenDropped)
+{
+    generateCavityMap();
+    CountingMainWindow& w = *window;
+    MainWindowTestAccess::mapPoints(w) = 4000;
+    guitest::sendCommand(w.generateStabilityButton, wxEVT_BUTTON);
+    ASSERT_TRUE(MainWindowTestAccess::computingMap(w));
+    w.WavelengthText->SetValue("1.064");
+    ASSERT_TRUE(guitest::chooseMenuItem(&w, MainWindow::undoId));
+    ASSERT_TRUE(waitForMap());
+    ASSERT_NE(map(), nullptr) << "the undo kept the map coming";
+    EXPECT_EQ(MainWindowTestAccess::stabilityGridPoints(w), 4000);
+
+    guitest::sendCommand(w.generateStabilityButton, wxEVT_BUTTON);
+    ASSERT_TRUE(MainWindowTestAccess::computingMap(w));
+    ASSERT_TRUE(pickX("d1 -> d"));
+    ASSERT_TRUE(waitForMap());
+    EXPECT_EQ(map(), nullptr);
+}
+
 // Closing the window while a map is computed waits for the worker and drops
 // its map: a grid large enough to be still running when the window goes.
 TEST_F(StabilityDiagram, TheWindowCanGoWhileAMapIsComputed)
