@@ -13,6 +13,7 @@
 
 #include "lib/optics/beampath.h"
 #include "lib/optics/matrixgenerator.h"
+#include "tests/instructionsets.h"
 #include "tests/testsupport.h"
 
 namespace {
@@ -24,21 +25,7 @@ bool sameBits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// Runs the body once per instruction set the processor has, and puts the
-// one in use back.
-class EachInstructionSet : public testing::TestWithParam<RoundTripKernel::InstructionSet> {
-protected:
-    void SetUp() override
-    {
-        previous = RoundTripKernel::instructionSet();
-        if (!RoundTripKernel::useInstructionSet(GetParam()))
-            GTEST_SKIP() << "the processor lacks this instruction set";
-    }
-    void TearDown() override { RoundTripKernel::useInstructionSet(previous); }
-
-private:
-    RoundTripKernel::InstructionSet previous = RoundTripKernel::baseline;
-};
+using testsupport::EachInstructionSet;
 
 // A cavity with a slab, a numerical element of A != D and a curved
 // interface, closed as a linear cavity, a ring and an open path: the
@@ -138,11 +125,8 @@ TEST_P(EachInstructionSet, EdgesOfStabilityAsTheClosedFormHasThem)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernel, EachInstructionSet,
-                         testing::Values(RoundTripKernel::baseline, RoundTripKernel::avx2),
-                         [](const testing::TestParamInfo<RoundTripKernel::InstructionSet>& info) {
-                             return std::string(info.param == RoundTripKernel::avx2 ? "avx2" : "baseline");
-                         });
+INSTANTIATE_TEST_SUITE_P(Kernel, EachInstructionSet, testsupport::eachInstructionSet(),
+                         testsupport::instructionSetName);
 
 // A configuration that is none: no factors, the unit matrix for every variant.
 TEST(RoundTripKernel, AnUnknownConfigurationFormsTheUnitMatrix)

@@ -15,6 +15,8 @@
 
 #include "lib/analysis/roundtripkernel.h"
 #include "lib/io/workcount.h"
+#include "tests/instructionsets.h"
+#include "tests/solvesupport.h"
 #include "tests/testsupport.h"
 
 namespace {
@@ -28,29 +30,11 @@ bool sameBits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// The solver's problem with the stability margin it keeps.
 SolveProblem problemOf(const Setup& s, const std::vector<std::string>& vary, const std::vector<std::string>& moves,
                        const std::vector<std::string>& targets, std::optional<double> margin = std::nullopt)
 {
-    SolveProblem p;
-    std::string why;
-    for (const std::string& v : vary) {
-        const auto variable = SolveProblem::parseVariable(s, v, &why);
-        EXPECT_TRUE(variable) << why;
-        if (variable)
-            p.variables.push_back(*variable);
-    }
-    for (const std::string& m : moves) {
-        const auto variable = SolveProblem::parseMove(s, m, &why);
-        EXPECT_TRUE(variable) << why;
-        if (variable)
-            p.variables.push_back(*variable);
-    }
-    for (const std::string& t : targets) {
-        const auto target = SolveProblem::parseTarget(s, t, &why);
-        EXPECT_TRUE(target) << why;
-        if (target)
-            p.targets.push_back(*target);
-    }
+    SolveProblem p = testsupport::solveProblem(s, vary, targets, moves);
     p.margin = margin;
     return p;
 }
@@ -189,19 +173,7 @@ std::vector<Case> cases()
     return out;
 }
 
-class EachInstructionSet : public testing::TestWithParam<RoundTripKernel::InstructionSet> {
-protected:
-    void SetUp() override
-    {
-        previous = RoundTripKernel::instructionSet();
-        if (!RoundTripKernel::useInstructionSet(GetParam()))
-            GTEST_SKIP() << "the processor lacks this instruction set";
-    }
-    void TearDown() override { RoundTripKernel::useInstructionSet(previous); }
-
-private:
-    RoundTripKernel::InstructionSet previous = RoundTripKernel::baseline;
-};
+using testsupport::EachInstructionSet;
 
 TEST_P(EachInstructionSet, ABatchCostsWhatEachPointCostsAlone)
 {
@@ -229,11 +201,8 @@ TEST_P(EachInstructionSet, ABatchCostsWhatEachPointCostsAlone)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernel, EachInstructionSet,
-                         testing::Values(RoundTripKernel::baseline, RoundTripKernel::avx2),
-                         [](const testing::TestParamInfo<RoundTripKernel::InstructionSet>& info) {
-                             return std::string(info.param == RoundTripKernel::avx2 ? "avx2" : "baseline");
-                         });
+INSTANTIATE_TEST_SUITE_P(Kernel, EachInstructionSet, testsupport::eachInstructionSet(),
+                         testsupport::instructionSetName);
 
 // Plano-concave cavity, g = 1 - d/R: (A + D)/2 = 2g - 1 in both planes,
 // stable for 0 <= d <= R. Outside, a point costs kNoBeam (1 + 2 excess)

@@ -16,6 +16,7 @@
 #include "lib/design/designdocument.h"
 #include "lib/io/numbertext.h"
 #include "lib/design/setupfile.h"
+#include "tests/solvesupport.h"
 
 namespace {
 
@@ -44,31 +45,7 @@ Design halfSymmetric(double L, double R)
     return s;
 }
 
-SolveProblem problem(const Design& s, std::vector<std::string> vary, std::vector<std::string> targets,
-                     std::vector<std::string> moves = {})
-{
-    SolveProblem p;
-    std::string why;
-    for (const std::string& v : vary) {
-        const auto variable = SolveProblem::parseVariable(s, v, &why);
-        EXPECT_TRUE(variable) << why;
-        if (variable)
-            p.variables.push_back(*variable);
-    }
-    for (const std::string& m : moves) {
-        const auto variable = SolveProblem::parseMove(s, m, &why);
-        EXPECT_TRUE(variable) << why;
-        if (variable)
-            p.variables.push_back(*variable);
-    }
-    for (const std::string& t : targets) {
-        const auto target = SolveProblem::parseTarget(s, t, &why);
-        EXPECT_TRUE(target) << why;
-        if (target)
-            p.targets.push_back(*target);
-    }
-    return p;
-}
+using testsupport::solveProblem;
 
 // A number as typed back, to the last bit.
 std::string text(double v)
@@ -91,7 +68,7 @@ TEST(Solver, TiedRadiiGiveTheChosenWaistOfASymmetricCavity)
     const double L = 100, R = 200;
     const double w0 = std::sqrt(lambda * L / (2 * pi) * std::sqrt((2 * R - L) / L));
     const Design s = twoMirror(L, 500, 500);
-    const SolveProblem p = problem(s, {"M1:ROC,M2:ROC=55..1000"}, {"Gap:waist=" + text(w0) + "+-1e-9"});
+    const SolveProblem p = solveProblem(s, {"M1:ROC,M2:ROC=55..1000"}, {"Gap:waist=" + text(w0) + "+-1e-9"});
     std::string why;
     const std::optional<Solver::Result> r = Solver::solve(s, p, {}, &why);
     ASSERT_TRUE(r) << why;
@@ -134,7 +111,7 @@ TEST(Solver, EveryDistinctSolutionIsFound)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const SolveProblem p = problem(c.design, c.vary, c.targets);
+        const SolveProblem p = solveProblem(c.design, c.vary, c.targets);
         std::string why;
         const std::optional<Solver::Result> r = Solver::solve(c.design, p, {}, &why);
         ASSERT_TRUE(r) << why;
@@ -153,7 +130,7 @@ TEST(Solver, AZCavityIsMadeRoundOnItsEndMirrorByTyingItsFoldAngles)
     const SetupFile::ReadResult read = SetupFile::read(std::string(QUON_EXAMPLES_DIR) + "/z-cavity.quon");
     ASSERT_TRUE(read) << read.message;
     const Design z = *read.setup;
-    const SolveProblem p = problem(z, {"Fold 1:thetax,Fold 2:thetax=0.05..0.3"}, {"OC:round=0+-1e-7"});
+    const SolveProblem p = solveProblem(z, {"Fold 1:thetax,Fold 2:thetax=0.05..0.3"}, {"OC:round=0+-1e-7"});
     std::string why;
     const std::optional<Solver::Result> r = Solver::solve(z, p, {}, &why);
     ASSERT_TRUE(r) << why;
@@ -182,7 +159,7 @@ TEST(Solver, AMoveKeepsTheSumOfItsNeighboursAndAMarginIsKept)
                   {MatrixGenerator::lens, "L", {{"f", 150}}},
                   {MatrixGenerator::propagation, "B", {{"d", 140}}},
                   {MatrixGenerator::flatEndMirror, "OC", {}}};
-    SolveProblem p = problem(s, {}, {"length=200"}, {"L=10..190"});
+    SolveProblem p = solveProblem(s, {}, {"length=200"}, {"L=10..190"});
     p.margin = 0.2;
     std::string why;
     const std::optional<Solver::Result> r = Solver::solve(s, p, {}, &why);
@@ -218,7 +195,7 @@ TEST(Solver, AnOpenPathsBeamQualityIsTheOneEveryFrontEndReads)
                   {MatrixGenerator::propagation, "Gap", {{"d", 500.0}}}};
     const double zR = pi * 0.25 / lambda, f = 100.0;
     const double waist = 2.0 * std::sqrt(f * f / (f * f + zR * zR)) * 0.5;
-    const SolveProblem p = problem(s, {"L:f=50..200"}, {"Gap:waist=" + text(waist) + "+-1e-9"});
+    const SolveProblem p = solveProblem(s, {"L:f=50..200"}, {"Gap:waist=" + text(waist) + "+-1e-9"});
     std::string why;
     const std::optional<Solver::Result> r = Solver::solve(s, p, {}, &why);
     ASSERT_TRUE(r) << why;
@@ -250,7 +227,7 @@ TEST(Solver, VariablesThatWouldOverwriteEachOtherAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
-        const SolveProblem p = problem(s, c.vary, {"length=300"}, c.moves);
+        const SolveProblem p = solveProblem(s, c.vary, {"length=300"}, c.moves);
         std::string why;
         EXPECT_FALSE(Solver::solve(s, p, {}, &why));
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
@@ -266,7 +243,7 @@ TEST(Solver, WithoutASolutionTheBestCompromiseIsNotConverged)
     // No length of a half-symmetric cavity of R = 200 gives 1 mm on the flat
     // mirror (zR would have to exceed R/2).
     const Design s = halfSymmetric(100, 200);
-    const SolveProblem p = problem(s, {"Gap:d=1..199"}, {"HR:w=1"});
+    const SolveProblem p = solveProblem(s, {"Gap:d=1..199"}, {"HR:w=1"});
     const std::optional<Solver::Result> r = Solver::solve(s, p);
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->converged);

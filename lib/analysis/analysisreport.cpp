@@ -78,16 +78,19 @@ std::optional<BeamAnalysis> AnalysisReport::analyse(const Setup& setup, std::str
     // so the wavelength has the same bits.
     const double lambda = setup.wavelength * 0.001;
     if (setup.configuration == BeamPath::open && setup.initialBeam) {
-        Q qx(lambda);
-        Q qy(lambda);
         const Setup::Beam& bx = setup.initialBeam->x;
         const Setup::Beam& by = setup.initialBeam->y;
-        // The typed radius is the real beam's; q is its embedded Gaussian.
-        qx.setRw(bx.R, bx.m2 == 1.0 ? bx.w : bx.w / std::sqrt(bx.m2));
-        qy.setRw(by.R, by.m2 == 1.0 ? by.w : by.w / std::sqrt(by.m2));
-        return BeamAnalysis::analyse(*path, lambda, qx, qy, bx.m2, by.m2);
+        return BeamAnalysis::analyse(*path, lambda, embeddedBeam(bx, lambda), embeddedBeam(by, lambda), bx.m2,
+                                     by.m2);
     }
     return BeamAnalysis::analyse(*path, lambda);
+}
+
+Q AnalysisReport::embeddedBeam(const Setup::Beam& beam, double lambda)
+{
+    Q q(lambda);
+    q.setRw(beam.R, beam.m2 == 1.0 ? beam.w : beam.w / std::sqrt(beam.m2));
+    return q;
 }
 
 Json AnalysisReport::number(double value)

@@ -27,6 +27,9 @@ public:
     // a positive finite number. Every beam parameter carries the design's
     // wavelength: designs may be analysed on several threads at once.
     static std::optional<BeamAnalysis> analyse(const Setup& setup, std::string* message = nullptr);
+    // The q of a typed beam at 'lambda' (mm): the typed radius is the real
+    // beam's, sqrt(M^2) times that of its embedded Gaussian, whose q this is.
+    static Q embeddedBeam(const Setup::Beam& beam, double lambda);
 
     // The JSON report of `quon-cli report --json`: configuration, wavelength_um,
     // cavity_length_mm, path_length_mm, degenerate, planes.{x,y}.{matrix,

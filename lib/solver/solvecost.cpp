@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lib/analysis/analysisreport.h"
 #include "lib/analysis/beamanalysis.h"
 #include "lib/analysis/roundtripkernel.h"
 #include "lib/design/parameterref.h"
@@ -38,16 +39,10 @@ SolveCost::SolveCost(const Setup& setup, const SolveProblem& problem, std::strin
             path.reset();
             return;
         }
-        Q qx(lambda);
-        Q qy(lambda);
-        // As AnalysisReport forms it: the typed radius is the real one,
-        // sqrt(M^2) times the embedded Gaussian's.
         const Setup::Beam& bx = base.initialBeam->x;
         const Setup::Beam& by = base.initialBeam->y;
-        qx.setRw(bx.R, bx.m2 == 1.0 ? bx.w : bx.w / std::sqrt(bx.m2));
-        qy.setRw(by.R, by.m2 == 1.0 ? by.w : by.w / std::sqrt(by.m2));
-        initial[0] = qx;
-        initial[1] = qy;
+        initial[0] = AnalysisReport::embeddedBeam(bx, lambda);
+        initial[1] = AnalysisReport::embeddedBeam(by, lambda);
         m2[0] = bx.m2;
         m2[1] = by.m2;
     }

@@ -416,13 +416,9 @@ std::optional<Tolerance::Partial> Tolerance::evaluate(const Setup& setup, const 
     if (!job.cavity && !spec.targets.empty()) {
         if (!setup.initialBeam)
             return refuse("an open path needs an initial beam");
-        // As AnalysisReport sets it up: the typed radius is the real one,
-        // sqrt(M^2) times the embedded Gaussian's.
         const Setup::Beam* beams[2] = {&setup.initialBeam->x, &setup.initialBeam->y};
         for (int p = 0; p < 2; ++p) {
-            Q q(lambda);
-            q.setRw(beams[p]->R, beams[p]->m2 == 1.0 ? beams[p]->w : beams[p]->w / std::sqrt(beams[p]->m2));
-            job.initial[p] = q;
+            job.initial[p] = AnalysisReport::embeddedBeam(*beams[p], lambda);
             job.m2[p] = beams[p]->m2;
         }
     }
