@@ -176,9 +176,10 @@ private:
 
     double* add(MatrixGenerator::type kind, const char* parameter)
     {
-        MatrixGenerator* element = ElementCatalogue::create(kind).release();
-        optics << element;
-        return element->getParameter(std::string(parameter));
+        std::unique_ptr<MatrixGenerator> element = ElementCatalogue::create(kind);
+        double* value = element->getParameter(std::string(parameter));
+        optics.append(std::move(element));
+        return value;
     }
 
     void setLenses(const double* z, const double* f)
