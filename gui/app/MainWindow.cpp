@@ -9,10 +9,12 @@
 #include "gui/dialogs/PreferencesDialog.h"
 #include "gui/app/EditHistory.h"
 #include "gui/views/ElementEditor.h"
+#include "gui/app/MenuBar.h"
 #include "gui/app/MenuCommands.h"
 #include "gui/views/PlotExport.h"
 #include "gui/app/RecoveryKeeper.h"
 #include "gui/app/SetupDocument.h"
+#include "gui/app/ToolWindows.h"
 #include "gui/app/WindowDesign.h"
 #include "gui/views/StabilityView.h"
 #include "gui/app/screenfit.h"
@@ -96,8 +98,10 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
       document(std::make_unique<SetupDocument>(static_cast<wxFrame&>(*this), *design, *editHistory, recoveryTimer)),
       menuCommands(std::make_unique<MenuCommands>(parts(), *document, *beamPlotView, *stabilityView,
                                                   *elementEditor, recentFiles)),
+      toolWindows(std::make_unique<ToolWindows>(parts(), *document, *editHistory, *elementEditor,
+                                                *menuCommands)),
       plotExport(std::make_unique<PlotExport>(parts(), *beamPlotView, *stabilityView, *elementEditor,
-                                              *design, parameterPlotWindow))
+                                              *design, toolWindows->parameterPlotter()))
 {
     pathChanged = [this] { testStability(); };
     beamChanged = [this] { plotBeam(); };
@@ -110,68 +114,11 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     });
     cavityView->observe();
     beamPlotView->observe();
-    // The tools' windows that follow the design rather than its results.
-    designFollowed = evaluation.subscribe([this](const Evaluation& e) {
-        if (misalignmentWindow)
-            misalignmentWindow->follow(Setup::fromPath(*e.path()));
-        if (parameterPlotWindow)
-            parameterPlotWindow->follow(document->snapshot());
-        if (matchWindow)
-            matchWindow->fillElements();
-    });
+    toolWindows->follow();
     panel_2 = new wxPanel(this, wxID_ANY);
 
-    frame_1_menubar = new wxMenuBar();
-    wxMenu* fileMenu = new wxMenu();
-    fileMenu->Append(newSetupId, "New\tCtrl+N");
-    fileMenu->Append(openSetupId, "Open Setup ...\tCtrl+O");
-    recentMenu = new wxMenu();
-    fileMenu->AppendSubMenu(recentMenu, "Open Recent");
-    wxMenu* exampleMenu = new wxMenu();
     examples = ExampleShelf::files();
-    for (std::size_t k = 0; k < examples.size() && k < maxExamples; ++k)
-        exampleMenu->Append(firstExampleId + static_cast<int>(k), ExampleShelf::title(examples[k]));
-    fileMenu->AppendSubMenu(exampleMenu, "Open Example");
-    fileMenu->Append(510, "Save Plot Image ...", wxEmptyString, wxITEM_NORMAL);
-    fileMenu->Append(511, "Save Plot Data ...", wxEmptyString, wxITEM_NORMAL);
-    fileMenu->Append(512, "Save Setup ...\tCtrl+S", wxEmptyString, wxITEM_NORMAL);
-    fileMenu->Append(saveSetupAsId, "Save Setup As ...\tCtrl+Shift+S");
-    fileMenu->Append(513, "Exit\tCtrl+Q", wxEmptyString, wxITEM_NORMAL);
-    frame_1_menubar->Append(fileMenu, "File");
-    wxMenu* editMenu = new wxMenu();
-    editMenu->Append(undoId, "Undo\tCtrl+Z");
-    editMenu->Append(redoId, "Redo\tCtrl+Y")
-        ->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_SHIFT, 'Z'));
-    editMenu->AppendSeparator();
-    editMenu->Append(renameElementId, "Rename Element ...");
-    editMenu->Append(editDescriptionId, "Description ...");
-    editMenu->AppendSeparator();
-    editMenu->Append(copyPlotId, "Copy Plot");
-    editMenu->Append(copyDiagramId, "Copy Stability Diagram");
-    editMenu->Append(520, "Refresh Plots", wxEmptyString, wxITEM_NORMAL);
-    editMenu->Append(521, "Preferences ...", wxEmptyString, wxITEM_NORMAL);
-    frame_1_menubar->Append(editMenu, "Edit");
-    wxMenu* viewMenu = new wxMenu();
-    viewMenu->AppendCheckItem(viewLegendId, "Show Legend");
-    viewMenu->AppendCheckItem(viewCurrentValuesId, "Mark Current Values");
-    viewMenu->AppendCheckItem(viewElementPositionsId, "Show Element Positions");
-    viewMenu->AppendCheckItem(viewAxesWithTicksId, "Axes with Ticks");
-    viewMenu->Append(beamAtElementsId, "Beam at Elements ...");
-    viewMenu->Append(misalignmentId, "Misalignment ...");
-    viewMenu->Append(parameterPlotId, "Parameter Plot ...");
-    frame_1_menubar->Append(viewMenu, "View");
-    wxMenu* toolsMenu = new wxMenu();
-    toolsMenu->Append(solveId, "Solve ...");
-    toolsMenu->Append(modeMatchingId, "Mode Matching ...");
-    frame_1_menubar->Append(toolsMenu, "Tools");
-    wxMenu* helpMenu = new wxMenu();
-    helpMenu->Append(530, "Manual ...", wxEmptyString, wxITEM_NORMAL);
-    helpMenu->Append(531, "What is this ...", wxEmptyString, wxITEM_NORMAL);
-    helpMenu->Append(532, "About ...", wxEmptyString, wxITEM_NORMAL);
-    frame_1_menubar->Append(helpMenu, "Help");
-    wxMenu* debugMenu = new wxMenu();
-    debugMenu->Append(540, "Write BPath", wxEmptyString, wxITEM_NORMAL);
-    frame_1_menubar->Append(debugMenu, "Debug");
+    frame_1_menubar = MenuBar::make(examples, recentMenu);
     SetMenuBar(frame_1_menubar);
 
     set_properties();
@@ -504,45 +451,11 @@ void MainWindow::showElementPositions(wxCommandEvent& event)
     menuCommands->setViewOption(viewOptions.showElementPositions, event.IsChecked());
 }
 
-void MainWindow::beamAtElements(wxCommandEvent& /*event*/)
-{
-    BeamTableWindow::open(this, beamTableWindow, evaluation, [this] { commitCellEdit(); });
-}
-
-void MainWindow::solve(wxCommandEvent& /*event*/)
-{
-    SolveWindow::Calls calls;
-    calls.design = [this] { return document->snapshot(); };
-    calls.preview = [this](const Setup& design) { editHistory->preview(design); };
-    calls.apply = [this](const Setup& design) {
-        const EditHistory::Step step(*editHistory, "Apply Solution");
-        document->apply(design, nullptr);
-    };
-    SolveWindow::open(this, solveWindow, std::move(calls));
-}
-
-void MainWindow::modeMatching(wxCommandEvent& /*event*/)
-{
-    MatchWindow::Calls calls;
-    calls.design = [this] { return document->snapshot(); };
-    calls.openAs = [this](const Setup& design) {
-        wxString message;
-        if (menuCommands->confirmDiscard() && !document->showAsNew(design, &message))
-            wxMessageBox(message, "Mode Matching", wxOK | wxICON_ERROR, this);
-    };
-    MatchWindow::open(this, matchWindow, std::move(calls));
-}
-
-void MainWindow::misalignment(wxCommandEvent& /*event*/)
-{
-    if (Path)
-        MisalignmentWindow::open(this, misalignmentWindow, Setup::fromPath(*Path));
-}
-
-void MainWindow::parameterPlot(wxCommandEvent& /*event*/)
-{
-    ParameterPlotWindow::open(this, parameterPlotWindow, document->snapshot());
-}
+void MainWindow::beamAtElements(wxCommandEvent& /*event*/) { toolWindows->beamAtElements(); }
+void MainWindow::solve(wxCommandEvent& /*event*/) { toolWindows->solve(); }
+void MainWindow::modeMatching(wxCommandEvent& /*event*/) { toolWindows->modeMatching(); }
+void MainWindow::misalignment(wxCommandEvent& /*event*/) { toolWindows->misalignment(); }
+void MainWindow::parameterPlot(wxCommandEvent& /*event*/) { toolWindows->parameterPlot(); }
 
 void MainWindow::copyPlot(wxCommandEvent& /*event*/) { plotExport->copyPlot(); }
 void MainWindow::copyDiagram(wxCommandEvent& /*event*/) { plotExport->copyPicture(PlotExport::Picture::stabilityDiagram); }

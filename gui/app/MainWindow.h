@@ -10,12 +10,8 @@
 #include <wx/filehistory.h>
 #include <wx/timer.h>
 
+#include "gui/app/MenuIds.h"
 #include "gui/app/WindowParts.h"
-#include "gui/dialogs/BeamTableWindow.h"
-#include "gui/dialogs/SolveWindow.h"
-#include "gui/dialogs/MatchWindow.h"
-#include "gui/dialogs/MisalignmentWindow.h"
-#include "gui/dialogs/ParameterPlotWindow.h"
 
 #include <memory>
 
@@ -28,9 +24,10 @@ class PlotExport;
 class RecoveryKeeper;
 class SetupDocument;
 class StabilityView;
+class ToolWindows;
 class WindowDesign;
 
-class MainWindow : public wxFrame, protected WindowParts {
+class MainWindow : public wxFrame, public MenuIds, protected WindowParts {
 public:
     using stabilityAxis = WindowParts::stabilityAxis;
 
@@ -69,12 +66,6 @@ private:
     void paintBeamPlot(wxPaintEvent& event);
     void paintStabilityDiagram(wxPaintEvent& event);
 
-    // The windows of the View and Tools menus, null while closed.
-    wxWeakRef<BeamTableWindow> beamTableWindow;
-    wxWeakRef<SolveWindow> solveWindow;
-    wxWeakRef<MisalignmentWindow> misalignmentWindow;
-    wxWeakRef<ParameterPlotWindow> parameterPlotWindow;
-    wxWeakRef<MatchWindow> matchWindow;
     // Started by the document when it notes unsaved changes; the recovery
     // copy is kept at its tick.
     wxTimer recoveryTimer;
@@ -94,11 +85,11 @@ private:
     std::unique_ptr<EditHistory> editHistory;
     std::unique_ptr<SetupDocument> document;
     std::unique_ptr<MenuCommands> menuCommands;
+    std::unique_ptr<ToolWindows> toolWindows;
     // Cursor readout, element table and picture export of the results.
     std::unique_ptr<PlotExport> plotExport;
     std::unique_ptr<RecoveryKeeper> recovery;
     Evaluation::Subscription evaluated;
-    Evaluation::Subscription designFollowed;
     void beamPlotHover(wxMouseEvent& event);
     void beamPlotLeft(wxMouseEvent& event);
     void stabilityDiagramHover(wxMouseEvent& event);
@@ -133,15 +124,10 @@ public:
     virtual void windowClicked(wxMouseEvent& event);
 
     // Setup files.
-    static constexpr int newSetupId = 500;
-    static constexpr int openSetupId = 501;
-    static constexpr int saveSetupAsId = 514;
     virtual void newSetup(wxCommandEvent& event);
     virtual void openSetup(wxCommandEvent& event);
     virtual void saveSetupAs(wxCommandEvent& event);
     virtual void openRecent(wxCommandEvent& event);
-    static constexpr int firstExampleId = 570;
-    static constexpr int maxExamples = 30;
     virtual void openExample(wxCommandEvent& event);
     // A setup file dropped onto the window opens as "Open Setup ..." would.
     virtual void filesDropped(wxDropFilesEvent& event);
@@ -162,22 +148,11 @@ public:
     void start(const wxString& file);
 
     // The View menu's overlays, remembered across runs.
-    static constexpr int viewLegendId = 550;
-    static constexpr int viewCurrentValuesId = 551;
     virtual void showLegend(wxCommandEvent& event);
     virtual void markCurrentValues(wxCommandEvent& event);
 
     // Seeing the beam: element marks in the plot, the beam at every element,
     // the beam plot on the clipboard.
-    static constexpr int viewElementPositionsId = 620;
-    static constexpr int beamAtElementsId = 621;
-    static constexpr int solveId = 630;
-    static constexpr int modeMatchingId = 631;
-    static constexpr int copyPlotId = 622;
-    static constexpr int misalignmentId = 623;
-    static constexpr int parameterPlotId = 624;
-    static constexpr int copyDiagramId = 625;
-    static constexpr int viewAxesWithTicksId = 626;
     virtual void showElementPositions(wxCommandEvent& event);
     virtual void beamAtElements(wxCommandEvent& event);
     virtual void solve(wxCommandEvent& event);
@@ -189,14 +164,10 @@ public:
     virtual void axesWithTicks(wxCommandEvent& event);
 
     // Undo and redo of every change to the design.
-    static constexpr int undoId = 600;
-    static constexpr int redoId = 601;
     virtual void undo(wxCommandEvent& event);
     virtual void redo(wxCommandEvent& event);
 
     // Names and the description of the design, each change one undo step.
-    static constexpr int renameElementId = 602;
-    static constexpr int editDescriptionId = 603;
     virtual void renameElement(wxCommandEvent& event);
     virtual void editDescription(wxCommandEvent& event);
 };

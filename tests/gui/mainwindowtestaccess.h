@@ -12,6 +12,7 @@
 #include "gui/views/PlotExport.h"
 #include "gui/app/RecoveryKeeper.h"
 #include "gui/app/SetupDocument.h"
+#include "gui/app/ToolWindows.h"
 #include "gui/views/StabilityView.h"
 
 #include <vector>
@@ -88,11 +89,11 @@ public:
     // picture export.
     static BeamPlotView& beamPlotView(MainWindow& w) { return *w.beamPlotView; }
     static wxPanel* beamPlotPanel(MainWindow& w) { return w.beamPlotPanel; }
-    static BeamTableWindow* beamTableWindow(MainWindow& w) { return w.beamTableWindow; }
-    static SolveWindow* solveWindow(MainWindow& w) { return w.solveWindow; }
-    static MisalignmentWindow* misalignmentWindow(MainWindow& w) { return w.misalignmentWindow; }
-    static ParameterPlotWindow* parameterPlotWindow(MainWindow& w) { return w.parameterPlotWindow; }
-    static MatchWindow* matchWindow(MainWindow& w) { return w.matchWindow; }
+    static BeamTableWindow* beamTableWindow(MainWindow& w) { return w.toolWindows->beamTable(); }
+    static SolveWindow* solveWindow(MainWindow& w) { return w.toolWindows->solver(); }
+    static MisalignmentWindow* misalignmentWindow(MainWindow& w) { return w.toolWindows->misalignmentTable(); }
+    static ParameterPlotWindow* parameterPlotWindow(MainWindow& w) { return w.toolWindows->parameterPlotter(); }
+    static MatchWindow* matchWindow(MainWindow& w) { return w.toolWindows->matcher(); }
     static PlotExport& plotExport(MainWindow& w) { return *w.plotExport; }
 
     // The texts the last beam plot drew, each with its position.
