@@ -1,6 +1,6 @@
 // The program's one top-level window: it makes the views (each makes its
-// controls), lays out their columns, builds the menu bar and binds the events
-// to its handlers, which hand the work to the views. What the views share is
+// controls), lays out their columns, has MenuBar build the menu bar and binds
+// the events to its handlers, which hand the work to the views. What the views share is
 // in WindowParts.
 #ifndef QUON_GUI_APP_MAINWINDOW_H
 #define QUON_GUI_APP_MAINWINDOW_H
@@ -85,6 +85,7 @@ private:
     std::unique_ptr<EditHistory> editHistory;
     std::unique_ptr<SetupDocument> document;
     std::unique_ptr<MenuCommands> menuCommands;
+    // Before plotExport, which keeps a reference to its parameter plot window.
     std::unique_ptr<ToolWindows> toolWindows;
     // Cursor readout, element table and picture export of the results.
     std::unique_ptr<PlotExport> plotExport;
@@ -151,8 +152,9 @@ public:
     virtual void showLegend(wxCommandEvent& event);
     virtual void markCurrentValues(wxCommandEvent& event);
 
-    // Seeing the beam: element marks in the plot, the beam at every element,
-    // the beam plot on the clipboard.
+    // Seeing the beam and the tools: element marks in the plot, the beam at
+    // every element, the solver, mode matching, misalignment, the parameter
+    // plot, the plots on the clipboard.
     virtual void showElementPositions(wxCommandEvent& event);
     virtual void beamAtElements(wxCommandEvent& event);
     virtual void solve(wxCommandEvent& event);

@@ -3,6 +3,7 @@
 #include "gui/app/ExampleShelf.h"
 #include "gui/app/MenuIds.h"
 
+#include <wx/accel.h>
 #include <wx/menu.h>
 
 #include <cstddef>

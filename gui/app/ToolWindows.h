@@ -1,8 +1,9 @@
 // The window's non-modal tools: Beam at Elements, Misalignment and Parameter
-// Plot (View), Solve and Mode Matching (Tools). Each opens once, a second
-// request brings it to the front, and each follows the design on show:
-// after every evaluation the misalignment and parameter plot take the new
-// design and mode matching its element names.
+// Plot (View), Solve and Mode Matching (Tools). Each opens once and a second
+// request brings it to the front. Beam at Elements follows every evaluation
+// itself; after every evaluation the misalignment and parameter plot take
+// the new design from here, and mode matching its element names. Solve
+// reads the design when asked.
 #ifndef QUON_GUI_APP_TOOLWINDOWS_H
 #define QUON_GUI_APP_TOOLWINDOWS_H
 
