@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "bench/referencecavity.h"
@@ -15,12 +14,18 @@
 
 namespace {
 
-void BM_SolveTwoVariables(benchmark::State& state)
+// The short reference cavity at 1.064 um, its elements named.
+Setup shortCavity()
 {
-    std::unique_ptr<BeamPath> path = referencecavity::makeShort();
-    Setup setup = Setup::fromPath(*path);
+    Setup setup = Setup::fromPath(*referencecavity::makeShort());
     setup.wavelength = 1.064;
     setup.nameUnnamed();
+    return setup;
+}
+
+void BM_SolveTwoVariables(benchmark::State& state)
+{
+    const Setup setup = shortCavity();
     SolveProblem problem;
     // The first arm and the fold's focal length for the beam the design
     // has at d1 = 110 mm and f = 80 mm on the end mirror.
@@ -48,10 +53,7 @@ BENCHMARK(BM_SolveTwoVariables)->Unit(benchmark::kMillisecond);
 // beam analysed) or each analysed alone (argument 0).
 void BM_SampleCosts(benchmark::State& state)
 {
-    std::unique_ptr<BeamPath> path = referencecavity::makeShort();
-    Setup setup = Setup::fromPath(*path);
-    setup.wavelength = 1.064;
-    setup.nameUnnamed();
+    const Setup setup = shortCavity();
     SolveProblem problem;
     problem.variables.push_back(*SolveProblem::parseVariable(setup, "1:d=40..200"));
     problem.variables.push_back(*SolveProblem::parseVariable(setup, "2:f=20..160"));

@@ -140,20 +140,18 @@ public:
         std::vector<Evaluation> out;
         out.reserve(xs.size());
         double A[kGridBatch], B[kGridBatch], C[kGridBatch], D[kGridBatch];
-        double z[2], f[2];
+        double z[kGridBatch][2], f[2];
         for (std::size_t first = 0; first < xs.size(); first += kGridBatch) {
             const std::size_t n = std::min(kGridBatch, xs.size() - first);
             for (std::size_t i = 0; i < n; ++i) {
-                lenses(xs[first + i], z, f);
-                setLenses(z, f);
+                lenses(xs[first + i], z[i], f);
+                setLenses(z[i], f);
                 for (std::size_t e : varying)
                     kernel->setVariant(i, e, optics.getElement(static_cast<unsigned int>(e))->generate(Q::x));
             }
             kernel->matrices(0, n, A, B, C, D);
-            for (std::size_t i = 0; i < n; ++i) {
-                lenses(xs[first + i], z, f);
-                out.push_back(place(z, GaussMatrix(A[i], B[i], C[i], D[i], 0.0), nullptr));
-            }
+            for (std::size_t i = 0; i < n; ++i)
+                out.push_back(place(z[i], GaussMatrix(A[i], B[i], C[i], D[i], 0.0), nullptr));
         }
         return out;
     }
