@@ -2,9 +2,12 @@
 // step that observers hear about once; a refused command changes nothing.
 #include "lib/design/designdocument.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -175,6 +178,192 @@ TEST(DesignDocument, SubscriptionsEndWithTheirHandleAndMayOutliveTheDocument)
         EXPECT_FALSE(doc.canUndo());
     }
     outliving.reset();  // the document is gone: nothing to end, no crash
+}
+
+// One word per command of a step, to read which commands a step is made of.
+std::string describe(const Command& command)
+{
+    return std::visit(
+        [](const auto& c) -> std::string {
+            using T = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<T, Command::SetParameter>)
+                return "set " + std::to_string(c.element) + ":" + c.parameter;
+            else if constexpr (std::is_same_v<T, Command::InsertElement>)
+                return "insert " + std::to_string(c.position);
+            else if constexpr (std::is_same_v<T, Command::RemoveElement>)
+                return "remove " + std::to_string(c.position);
+            else if constexpr (std::is_same_v<T, Command::MoveElement>)
+                return "move " + std::to_string(c.from) + ">" + std::to_string(c.to);
+            else if constexpr (std::is_same_v<T, Command::RenameElement>)
+                return "rename " + std::to_string(c.position);
+            else if constexpr (std::is_same_v<T, Command::SetWavelength>)
+                return "wavelength";
+            else if constexpr (std::is_same_v<T, Command::SetConfiguration>)
+                return "configuration";
+            else if constexpr (std::is_same_v<T, Command::SetInitialBeam>)
+                return "beam";
+            else if constexpr (std::is_same_v<T, Command::SetDescription>)
+                return "description";
+            else if constexpr (std::is_same_v<T, Command::SetDiagram>)
+                return "diagram";
+            else {
+                std::string all;
+                for (const Command& inner : c.commands)
+                    all += (all.empty() ? "" : ", ") + describe(inner);
+                return all;
+            }
+        },
+        command.change());
+}
+
+TEST(DesignCommand, BetweenTwoDesignsIsTheCommandsAUserWouldHaveGiven)
+{
+    struct Case {
+        const char* what;
+        void (*change)(Design&);
+        const char* commands;  // nullptr: no commands give the design
+    };
+    const Case cases[] = {
+        {"nothing", [](Design&) {}, ""},
+        {"one value", [](Design& s) { s.elements[1].parameters[0].value = 150.0; }, "set 1:d"},
+        // Bits, not numbers: -0 and a not-a-number are values of their own.
+        {"minus zero", [](Design& s) { s.elements[1].parameters[0].value = -0.0; }, "set 1:d"},
+        {"not a number", [](Design& s) { s.elements[2].parameters[0].value = std::nan("7"); }, "set 2:ROC"},
+        {"an element added", [](Design& s) {
+             s.elements.insert(s.elements.begin() + 1, {MatrixGenerator::lens, "Lens1", {{"f", 50.0}}});
+         }, "insert 1"},
+        {"an element added at the end", [](Design& s) {
+             s.elements.push_back({MatrixGenerator::propagation, "Out", {{"d", 5.0}}});
+         }, "insert 3"},
+        {"the first element removed", [](Design& s) { s.elements.erase(s.elements.begin()); }, "remove 0"},
+        {"moved down past two", [](Design& s) {
+             std::rotate(s.elements.begin(), s.elements.begin() + 1, s.elements.end());
+         }, "move 0>2"},
+        {"moved up past two", [](Design& s) {
+             std::rotate(s.elements.begin(), s.elements.end() - 1, s.elements.end());
+         }, "move 2>0"},
+        {"two neighbours swapped", [](Design& s) { std::swap(s.elements[1], s.elements[2]); }, "move 1>2"},
+        // The rename takes the diagram's axis with it; nothing else is needed.
+        {"renamed", [](Design& s) {
+             s.elements[1].name = "Arm";
+             s.diagram->x.element = "Arm";
+         }, "rename 1"},
+        {"renamed, the axis left behind", [](Design& s) { s.elements[1].name = "Arm"; },
+         "rename 1, diagram"},
+        {"two names swapped", [](Design& s) { std::swap(s.elements[0].name, s.elements[2].name); },
+         "remove 2, remove 1, remove 0, insert 0, insert 1, insert 2"},
+        {"a value and the fields", [](Design& s) {
+             s.elements[1].parameters[0].value = 99.0;
+             s.configuration = BeamPath::open;
+             s.wavelength = 0.633;
+             s.initialBeam = Design::InitialBeam{{0.5, HUGE_VAL, 1.0}, {0.5, HUGE_VAL, 1.3}};
+             s.description = "two lines\nof text";
+             s.diagram.reset();
+         }, "set 1:d, configuration, wavelength, beam, description, diagram"},
+        {"a value and an element added", [](Design& s) {
+             s.elements[0].parameters.clear();
+             s.elements[2].parameters[0].value = 1.0;
+             s.elements.push_back({MatrixGenerator::lens, "L", {{"f", 1.0}}});
+         }, "remove 2, remove 1, remove 0, insert 0, insert 1, insert 2, insert 3"},
+        {"a name used twice", [](Design& s) { s.elements[0].name = "OC"; }, nullptr},
+        {"an element without a name", [](Design& s) { s.elements[1].name.clear(); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Design before = halfSymmetric();
+        Design after = before;
+        c.change(after);
+        const std::optional<Command> step = Command::between(before, after, "Edit Things");
+        ASSERT_EQ(step.has_value(), c.commands != nullptr);
+        if (!step)
+            continue;
+        EXPECT_EQ(describe(*step), c.commands);
+        EXPECT_EQ(step->label(before), "Edit Things");
+        Design made = before;
+        ASSERT_TRUE(step->applyTo(made));
+        EXPECT_EQ(made, after);
+    }
+}
+
+TEST(DesignDocument, TypingIsOneStepPerFieldEndedByTheNextAction)
+{
+    using View = DesignDocument::View;
+    const auto wavelength = [](double um) { return Command::Batch{"Edit Wavelength", {Command::SetWavelength{um}}}; };
+    const auto description = [](const char* text) {
+        return Command::Batch{"Edit Description", {Command::SetDescription{text}}};
+    };
+    const int wavelengthField = 30;
+    const int descriptionField = 31;
+
+    {
+        SCOPED_TRACE("keystrokes in one field are one step, told one by one");
+        DesignDocument doc(halfSymmetric());
+        int told = 0;
+        const DesignDocument::Subscription s = doc.subscribe([&](const DesignDocument&) { ++told; });
+        for (double um : {1.0, 1.06, 1.07, 1.07})
+            ASSERT_TRUE(doc.type(wavelength(um), View{{"typed"}, 1}, wavelengthField));
+        EXPECT_EQ(told, 3);  // a keystroke that changes nothing is not told
+        EXPECT_EQ(doc.setup().wavelength, 1.07);
+        EXPECT_TRUE(doc.modified());
+        EXPECT_EQ(doc.undoLabel(), "Edit Wavelength");
+        ASSERT_TRUE(doc.undo());
+        EXPECT_EQ(doc.setup(), halfSymmetric());
+        EXPECT_FALSE(doc.canUndo());
+        ASSERT_TRUE(doc.redo());
+        EXPECT_EQ(doc.setup().wavelength, 1.07);
+        EXPECT_EQ(doc.current().fields, std::vector<std::string>{"typed"});
+    }
+    {
+        SCOPED_TRACE("another field, or an action, ends the step");
+        DesignDocument doc(halfSymmetric());
+        doc.type(wavelength(0.8), View{}, wavelengthField);
+        doc.type(description("a"), View{}, descriptionField);
+        doc.type(description("ab"), View{}, descriptionField);
+        ASSERT_TRUE(doc.apply(Command::SetParameter{1, "d", 50.0}));
+        EXPECT_FALSE(doc.typingOpen());
+        for (const char* label : {"Edit d of Gap", "Edit Description", "Edit Wavelength"}) {
+            EXPECT_EQ(doc.undoLabel(), label);
+            ASSERT_TRUE(doc.undo());
+        }
+        EXPECT_EQ(doc.setup(), halfSymmetric());
+    }
+    {
+        SCOPED_TRACE("typing back to where it began is no step, and keeps what can be redone");
+        DesignDocument doc(halfSymmetric());
+        doc.apply(Command::SetParameter{1, "d", 50.0});
+        doc.undo();
+        doc.type(wavelength(2.0), View{}, wavelengthField);
+        EXPECT_FALSE(doc.canRedo());  // the typed change would drop it
+        doc.type(wavelength(halfSymmetric().wavelength), View{}, wavelengthField);
+        EXPECT_FALSE(doc.canUndo());
+        EXPECT_EQ(doc.redoLabel(), "Edit d of Gap");
+        doc.endTyping();
+        EXPECT_FALSE(doc.canUndo());
+        EXPECT_TRUE(doc.canRedo());
+        EXPECT_FALSE(doc.modified());
+    }
+    {
+        SCOPED_TRACE("a text that is no value yet is a step of the fields alone");
+        DesignDocument doc(halfSymmetric(), true, View{{"1.064"}, -1});
+        doc.type(Command::Batch{"Edit Wavelength", {}}, View{{"1.0x"}, -1}, wavelengthField);
+        EXPECT_TRUE(doc.modified());
+        doc.endTyping();
+        EXPECT_EQ(doc.undoLabel(), "Edit Wavelength");
+        doc.undo();
+        EXPECT_EQ(doc.current().fields, std::vector<std::string>{"1.064"});
+    }
+    {
+        SCOPED_TRACE("saving ends the typing; undo selects what was selected before the step");
+        DesignDocument doc(halfSymmetric(), false);
+        doc.select(2);
+        doc.type(wavelength(0.5), View{{}, 0}, wavelengthField);
+        doc.markSaved();
+        EXPECT_FALSE(doc.typingOpen());
+        EXPECT_FALSE(doc.modified());
+        doc.undo();
+        EXPECT_EQ(doc.current().selection, 2);
+        EXPECT_TRUE(doc.modified());
+    }
 }
 
 TEST(DesignDocument, ASetAsAUserTypesItIsACommand)

@@ -1,5 +1,6 @@
 #include "lib/design/designcommand.h"
 
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -198,4 +199,124 @@ bool DesignCommand::applyTo(Setup& setup, std::string* message) const
             }
         },
         what);
+}
+
+namespace {
+
+using Elements = std::vector<Setup::Element>;
+
+bool sameRange(const Elements& a, std::size_t fromA, const Elements& b, std::size_t fromB,
+               std::size_t count)
+{
+    for (std::size_t k = 0; k < count; ++k)
+        if (!Setup::sameElement(a[fromA + k], b[fromB + k]))
+            return false;
+    return true;
+}
+
+bool sameValue(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The commands that turn the elements 'a' into 'b' one element at a time:
+// one added, removed or moved, or the same elements with other values or
+// names. Nothing when 'b' differs from 'a' in any other way.
+std::vector<DesignCommand> elementChanges(const Elements& a, const Elements& b)
+{
+    std::vector<DesignCommand> out;
+    std::size_t first = 0;
+    while (first < a.size() && first < b.size() && Setup::sameElement(a[first], b[first]))
+        ++first;
+    if (first == a.size() && first == b.size())
+        return out;
+    if (b.size() == a.size() + 1 && sameRange(a, first, b, first + 1, a.size() - first)) {
+        out.push_back(DesignCommand::InsertElement{first, b[first]});
+        return out;
+    }
+    if (a.size() == b.size() + 1 && sameRange(a, first + 1, b, first, b.size() - first)) {
+        out.push_back(DesignCommand::RemoveElement{first});
+        return out;
+    }
+    if (a.size() != b.size())
+        return out;
+    std::size_t last = a.size() - 1;
+    while (last > first && Setup::sameElement(a[last], b[last]))
+        --last;
+    const std::size_t span = last - first;
+    if (span > 0 && Setup::sameElement(a[first], b[last]) && sameRange(a, first + 1, b, first, span)) {
+        out.push_back(DesignCommand::MoveElement{first, last});
+        return out;
+    }
+    if (span > 0 && Setup::sameElement(a[last], b[first]) && sameRange(a, first, b, first + 1, span)) {
+        out.push_back(DesignCommand::MoveElement{last, first});
+        return out;
+    }
+    for (std::size_t i = first; i <= last; ++i) {
+        const Setup::Element& was = a[i];
+        const Setup::Element& is = b[i];
+        if (was.kind != is.kind || was.parameters.size() != is.parameters.size())
+            return {};
+        for (std::size_t k = 0; k < was.parameters.size(); ++k) {
+            if (was.parameters[k].name != is.parameters[k].name)
+                return {};
+            if (!sameValue(was.parameters[k].value, is.parameters[k].value))
+                out.push_back(DesignCommand::SetParameter{i, is.parameters[k].name, is.parameters[k].value});
+        }
+        if (was.name != is.name)
+            out.push_back(DesignCommand::RenameElement{i, is.name});
+    }
+    return out;
+}
+
+// What is left after the elements: every field of the design that 'now'
+// does not yet hold as 'after' does.
+void fieldChanges(const Setup& now, const Setup& after, std::vector<DesignCommand>& out)
+{
+    if (now.configuration != after.configuration)
+        out.push_back(DesignCommand::SetConfiguration{after.configuration});
+    if (!sameValue(now.wavelength, after.wavelength))
+        out.push_back(DesignCommand::SetWavelength{after.wavelength});
+    Setup probe = now;
+    probe.initialBeam = after.initialBeam;
+    if (!(probe == now))
+        out.push_back(DesignCommand::SetInitialBeam{after.initialBeam});
+    if (now.description != after.description)
+        out.push_back(DesignCommand::SetDescription{after.description});
+    probe = now;
+    probe.diagram = after.diagram;
+    if (!(probe == now))
+        out.push_back(DesignCommand::SetDiagram{after.diagram});
+}
+
+std::optional<DesignCommand> tryStep(const Setup& before, const Setup& after, std::string label,
+                                     std::vector<DesignCommand> commands)
+{
+    Setup made = before;
+    for (const DesignCommand& c : commands)
+        if (!c.applyTo(made))
+            return std::nullopt;
+    fieldChanges(made, after, commands);
+    DesignCommand step = DesignCommand::Batch{std::move(label), std::move(commands)};
+    made = before;
+    if (!step.applyTo(made) || made != after)
+        return std::nullopt;
+    return step;
+}
+
+} // namespace
+
+std::optional<DesignCommand> DesignCommand::between(const Setup& before, const Setup& after,
+                                                    std::string label)
+{
+    if (std::optional<DesignCommand> step =
+            tryStep(before, after, label, elementChanges(before.elements, after.elements)))
+        return step;
+    // Every element out and back in, in the new order.
+    std::vector<DesignCommand> whole;
+    for (std::size_t i = before.elements.size(); i-- > 0;)
+        whole.push_back(RemoveElement{i});
+    for (std::size_t i = 0; i < after.elements.size(); ++i)
+        whole.push_back(InsertElement{i, after.elements[i]});
+    return tryStep(before, after, std::move(label), std::move(whole));
 }

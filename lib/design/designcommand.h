@@ -89,6 +89,18 @@ public:
     static std::optional<DesignCommand> parseSet(const Setup& setup, const std::string& text,
                                                  std::string* message = nullptr);
 
+    // One step, labelled 'label', that turns 'before' into 'after' bit for
+    // bit, made of the commands a user would have given: a parameter set,
+    // an element added, removed, moved or renamed, a field changed; several
+    // of them for a change of several things, and every element taken out
+    // and put back only when the elements changed in no simpler way. For
+    // a front end whose controls edit the design in place and report what
+    // they made of it. None when no commands give 'after' (an element that
+    // cannot be built, a name used twice or left empty); an empty step when
+    // the designs are equal.
+    static std::optional<DesignCommand> between(const Setup& before, const Setup& after,
+                                                std::string label);
+
     const Change& change() const { return what; }
 
     // The words of an undo menu: "Edit d of Gap", "Add Element", "Apply

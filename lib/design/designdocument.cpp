@@ -2,26 +2,70 @@
 
 #include <utility>
 
-DesignDocument::DesignDocument(Setup design, bool saved)
+DesignDocument::DesignDocument(Setup design, bool saved) : DesignDocument(std::move(design), saved, View()) {}
+
+DesignDocument::DesignDocument(Setup design, bool saved, View view)
 {
-    history.start(History::Entry{std::move(design), {}, -1, std::string()}, saved);
+    history.start(History::Entry{std::move(design), std::move(view.fields), view.selection, std::string()},
+                  saved);
 }
 
 bool DesignDocument::apply(const DesignCommand& command, std::string* message)
 {
+    const History::Entry& now = state();
+    return apply(command, View{now.fields, now.selection}, message);
+}
+
+bool DesignDocument::apply(const DesignCommand& command, const View& view, std::string* message)
+{
+    endTyping();
     Setup after = setup();
     const std::string label = command.label(after);
     if (!command.applyTo(after, message))
         return false;
-    if (after == setup())
-        return true;
-    history.record(History::Entry{std::move(after), {}, -1, label});
-    changed();
+    if (history.record(History::Entry{std::move(after), view.fields, view.selection, label}))
+        changed();
     return true;
+}
+
+bool DesignDocument::type(const DesignCommand& command, const View& view, int field,
+                          std::string* message)
+{
+    if (typing && typingField != field)
+        endTyping();
+    Setup after = setup();
+    if (!command.applyTo(after, message))
+        return false;
+    const std::string label = command.label(history.current().setup);
+    const bool same = after == setup() && view.fields == state().fields;
+    typing = History::Entry{std::move(after), view.fields, view.selection, label};
+    typingField = field;
+    if (!same)
+        changed();
+    return true;
+}
+
+void DesignDocument::endTyping()
+{
+    if (!typing)
+        return;
+    History::Entry typed = std::move(*typing);
+    typing.reset();
+    // Nothing changes on show: the step only becomes one to undo.
+    history.record(std::move(typed));
+}
+
+bool DesignDocument::typedChange() const
+{
+    if (!typing)
+        return false;
+    const History::Entry& now = history.current();
+    return !(typing->setup == now.setup && typing->fields == now.fields);
 }
 
 bool DesignDocument::undo()
 {
+    endTyping();
     if (!history.undo())
         return false;
     changed();
@@ -30,16 +74,37 @@ bool DesignDocument::undo()
 
 bool DesignDocument::redo()
 {
+    endTyping();
     if (!history.redo())
         return false;
     changed();
     return true;
 }
 
+void DesignDocument::select(int selection)
+{
+    history.select(selection);
+    if (typing)
+        typing->selection = selection;
+}
+
 void DesignDocument::reset(Setup design, bool saved)
 {
-    history.start(History::Entry{std::move(design), {}, -1, std::string()}, saved);
+    reset(std::move(design), saved, View());
+}
+
+void DesignDocument::reset(Setup design, bool saved, View view)
+{
+    typing.reset();
+    history.start(History::Entry{std::move(design), std::move(view.fields), view.selection, std::string()},
+                  saved);
     changed();
+}
+
+void DesignDocument::markSaved()
+{
+    endTyping();
+    history.markSaved();
 }
 
 void DesignDocument::changed()

@@ -208,6 +208,11 @@ std::string Setup::parametersOf(MatrixGenerator::type kind)
     return list;
 }
 
+bool Setup::sameElement(const Element& a, const Element& b)
+{
+    return same(a, b);
+}
+
 bool Setup::operator==(const Setup& other) const
 {
     if (description != other.description || configuration != other.configuration

@@ -94,6 +94,10 @@ public:
     // unknown parameter offers instead.
     static std::string parametersOf(MatrixGenerator::type kind);
 
+    // Kind, name and every parameter bit for bit, as operator== compares
+    // the elements of two setups.
+    static bool sameElement(const Element& a, const Element& b);
+
     bool operator==(const Setup& other) const;
     bool operator!=(const Setup& other) const { return !(*this == other); }
 };
