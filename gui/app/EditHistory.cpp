@@ -69,7 +69,7 @@ void EditHistory::close()
 {
     closed = true;
     changed = nullptr;
-    pending = false;
+    document.endTyping();
     typingTimer.Stop();
 }
 
@@ -92,16 +92,16 @@ History::Entry EditHistory::capture() const
 
 void EditHistory::start(bool saved)
 {
-    pending = false;
     typingTimer.Stop();
-    history.start(capture(), saved);
+    History::Entry now = capture();
+    document.reset(std::move(now.setup), saved, DesignDocument::View{std::move(now.fields), now.selection});
     updateMenu();
 }
 
 void EditHistory::markSaved()
 {
     commitTyping();
-    history.markSaved();
+    document.markSaved();
 }
 
 EditHistory::Step::Step(EditHistory& history, std::string label)
@@ -123,11 +123,26 @@ void EditHistory::record(const std::string& label)
 {
     if (closed)
         return;
-    History::Entry after = capture();
-    after.label = label;
+    const History::Entry after = capture();
     noteChange(after.setup);
-    history.record(std::move(after));
+    commit(after, label, 0);
     updateMenu();
+}
+
+void EditHistory::commit(const History::Entry& after, const std::string& label, int typingField)
+{
+    const DesignDocument::View view{after.fields, after.selection};
+    // Two snapshots of the window always have commands between them (the
+    // names in a path are unique and its elements built); were they ever
+    // to have none, the window keeps what it shows and the step is left
+    // out of the history rather than recorded as something it is not.
+    const std::optional<DesignCommand> step = DesignCommand::between(document.setup(), after.setup, label);
+    if (!step)
+        return;
+    if (typingField != 0)
+        document.type(*step, view, typingField);
+    else
+        document.apply(*step, view);
 }
 
 std::string EditHistory::valueEditLabel(int row) const
@@ -161,29 +176,24 @@ void EditHistory::typed(wxObject* source)
     if (label.empty())
         return;
     // The other field's step ends with its own last keystroke, so it is
-    // recorded as it was then, without the keystroke that came here.
-    if (pending && pendingSource != source)
-        commitTyping();
-    pending = true;
-    pendingSource = source;
-    pendingState = capture();
-    pendingState.label = label;
+    // recorded as it was then, without the keystroke that came here: the
+    // document ends it as a keystroke of another field comes.
+    const History::Entry now = capture();
     // A range stepped by its arrows or keys changes no text the window
     // listens to: the step is the one to tell the document.
-    noteChange(pendingState.setup);
+    noteChange(now.setup);
+    const wxWindow* field = wxDynamicCast(source, wxWindow);
+    commit(now, label, field && field->GetId() != 0 ? field->GetId() : -1);
     typingTimer.StartOnce(typingPauseMs);
     updateMenu();
 }
 
 void EditHistory::commitTyping()
 {
-    if (!pending)
+    if (!document.typingOpen())
         return;
-    pending = false;
-    pendingSource = nullptr;
     typingTimer.Stop();
-    history.record(std::move(pendingState));
-    pendingState = History::Entry();
+    document.endTyping();
     updateMenu();
 }
 
@@ -196,8 +206,8 @@ void EditHistory::undo()
     if (w.elementDataTable->IsCellEditControlEnabled())
         w.elementDataTable->DisableCellEditControl();
     commitTyping();
-    if (const History::Entry* before = history.undo())
-        show(*before);
+    if (document.undo())
+        show(document.current());
     updateMenu();
 }
 
@@ -208,8 +218,8 @@ void EditHistory::redo()
     if (w.elementDataTable->IsCellEditControlEnabled())
         w.elementDataTable->DisableCellEditControl();
     commitTyping();
-    if (const History::Entry* after = history.redo())
-        show(*after);
+    if (document.redo())
+        show(document.current());
     updateMenu();
 }
 
@@ -284,13 +294,8 @@ void EditHistory::updateMenu()
 {
     if (!undoItem || !redoItem)
         return;
-    // Typing not yet recorded is the step an undo takes back first, and a
-    // change it made drops the steps ahead.
-    const History::Entry& now = history.current();
-    const bool typedChange = pending
-                             && !(pendingState.setup == now.setup && pendingState.fields == now.fields);
-    const std::string undoLabel = typedChange ? pendingState.label : history.undoLabel();
-    const std::string redoLabel = typedChange ? std::string() : history.redoLabel();
+    const std::string undoLabel = document.undoLabel();
+    const std::string redoLabel = document.redoLabel();
     auto show = [](wxMenuItem* item, const char* verb, const std::string& step,
                    const char* accel) {
         const wxString label = wxString(verb) + (step.empty() ? "" : " " + wxString::FromUTF8(step))

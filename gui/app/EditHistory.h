@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 
+#include "lib/design/designdocument.h"
 #include "lib/design/history.h"
 
 struct WindowParts;
@@ -82,7 +83,10 @@ public:
     // design before the preview.
     void preview(const Setup& design);
 
-    bool typingOpen() const { return pending; }
+    bool typingOpen() const { return document.typingOpen(); }
+    // The design step by step, as the core keeps it: every step of the
+    // window is a command applied to it.
+    const DesignDocument& steps() const { return document; }
     // An action is running whose step, as it ends, records the design and
     // notes the change to the document.
     bool recordsAtEnd() const { return !closed && !restoring && actions > 0; }
@@ -96,17 +100,16 @@ private:
     wxMenuItem* undoItem = nullptr;
     wxMenuItem* redoItem = nullptr;
     std::function<void(const Setup&)> changed;
-    History history;
+    DesignDocument document;
     wxTimer typingTimer;
     int actions = 0;  // Steps running, nested ones included
     bool restoring = false;
     bool closed = false;
-    bool pending = false;
-    wxObject* pendingSource = nullptr;
-    // The design after the latest keystroke of the open typing step.
-    History::Entry pendingState;
 
     History::Entry capture() const;
+    // Makes the step from the document's design to `after`, as the
+    // commands that turn the one into the other.
+    void commit(const History::Entry& after, const std::string& label, int typingField);
     void record(const std::string& label);
     void commitTyping();
     void show(History::Entry entry);
