@@ -1,33 +1,29 @@
 #include "gui/app/MainWindow.h"
 
-#include "gui/views/BeamPlotView.h"
-#include "gui/views/CavityView.h"
-#include "gui/app/ExampleShelf.h"
-#include "gui/dialogs/ManualWindow.h"
 #include "gui/app/ContextHelp.h"
-#include "gui/app/PreferenceStore.h"
-#include "gui/dialogs/PreferencesDialog.h"
 #include "gui/app/EditHistory.h"
-#include "gui/views/ElementEditor.h"
+#include "gui/app/ExampleShelf.h"
 #include "gui/app/MenuBar.h"
 #include "gui/app/MenuCommands.h"
-#include "gui/views/PlotExport.h"
+#include "gui/app/PreferenceStore.h"
 #include "gui/app/RecoveryKeeper.h"
+#include "gui/app/RefreshChain.h"
 #include "gui/app/SetupDocument.h"
 #include "gui/app/ToolWindows.h"
 #include "gui/app/WindowDesign.h"
-#include "gui/views/StabilityView.h"
 #include "gui/app/screenfit.h"
-#include "lib/analysis/beamanalysis.h"
-#include "lib/optics/beampath.h"
+#include "gui/dialogs/ManualWindow.h"
+#include "gui/dialogs/PreferencesDialog.h"
+#include "gui/views/BeamPlotView.h"
+#include "gui/views/CavityView.h"
+#include "gui/views/ElementEditor.h"
+#include "gui/views/PlotExport.h"
+#include "gui/views/StabilityView.h"
 #include "lib/analysis/propagation.h"
-#include "lib/optics/q.h"
 #include "lib/analysis/stability.h"
+#include "lib/optics/beampath.h"
 
-#include <wx/config.h>
 #include <wx/display.h>
-
-#include <algorithm>
 
 // The other input fields' text changes are bound by identifier once they
 // exist; the result fields are written without events, and keystrokes in the
@@ -96,6 +92,9 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
       editHistory(std::make_unique<EditHistory>(parts(), *design, *cavityView, *stabilityView,
                                                 *elementEditor)),
       document(std::make_unique<SetupDocument>(static_cast<wxFrame&>(*this), *design, *editHistory, recoveryTimer)),
+      // Before the views observe the evaluation: it sets the window's flags they read.
+      refreshChain(std::make_unique<RefreshChain>(parts(), *beamPlotView, *cavityView, *stabilityView,
+                                                  *editHistory, *document)),
       menuCommands(std::make_unique<MenuCommands>(parts(), *document, *beamPlotView, *stabilityView,
                                                   *elementEditor, recentFiles)),
       toolWindows(std::make_unique<ToolWindows>(parts(), *document, *editHistory, *elementEditor,
@@ -106,12 +105,6 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     pathChanged = [this] { testStability(); };
     beamChanged = [this] { plotBeam(); };
     editHistory->observeChanges([this](const Setup& now) { document->noteChange(now); });
-    // The window's own flags first: the views read them as they follow.
-    evaluated = evaluation.subscribe([this](const Evaluation& e) {
-        if (e.pathChanged())
-            stablePath = e.analysis().stable;
-        degeneratePath = e.analysis().degenerate;
-    });
     cavityView->observe();
     beamPlotView->observe();
     toolWindows->follow();
@@ -139,12 +132,6 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     populatingStability = false;
     StabilityDiagram = nullptr;
     stabilityDiagramPanel->Bind(wxEVT_LEFT_DOWN, &MainWindow::windowClicked, this);
-    beamPlotPanel->Bind(wxEVT_PAINT, &MainWindow::paintBeamPlot, this);
-    beamPlotPanel->Bind(wxEVT_MOTION, &MainWindow::beamPlotHover, this);
-    beamPlotPanel->Bind(wxEVT_LEAVE_WINDOW, &MainWindow::beamPlotLeft, this);
-    stabilityDiagramPanel->Bind(wxEVT_PAINT, &MainWindow::paintStabilityDiagram, this);
-    stabilityDiagramPanel->Bind(wxEVT_MOTION, &MainWindow::stabilityDiagramHover, this);
-    stabilityDiagramPanel->Bind(wxEVT_LEAVE_WINDOW, &MainWindow::stabilityDiagramLeft, this);
     wxWindow* const typedInputs[] = {InnitialWYText, InnitialRYText, InnitialM2XText, InnitialM2YText,
                                      StabilityXRange->textField(), StabilityYRange->textField()};
     for (wxWindow* input : typedInputs)
@@ -161,15 +148,8 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
         }
         event.Skip();
     });
-    recentFiles.UseMenu(recentMenu);
-    if (wxConfigBase* config = wxConfigBase::Get())
-        recentFiles.Load(*config);
     document->markSaved();
-    viewOptions = ViewOptions::load();
-    frame_1_menubar->Check(viewLegendId, viewOptions.showLegend);
-    frame_1_menubar->Check(viewAxesWithTicksId, viewOptions.axesWithTicks);
-    frame_1_menubar->Check(viewCurrentValuesId, viewOptions.markCurrentValues);
-    frame_1_menubar->Check(viewElementPositionsId, viewOptions.showElementPositions);
+    menuCommands->loadRemembered(recentMenu);
     stabilityXChoice = stabilityAxis(-1, -1);
     stabilityYChoice = stabilityAxis(-1, -1);
     BeamPlotBitmap = nullptr;
@@ -182,21 +162,9 @@ MainWindow::~MainWindow()
     recoveryTimer.Stop();
     editHistory->close();
     // A control destroyed with the frame may still raise an event; its
-    // handler must find the model and the views alive.
+    // handler must find the model and the views alive. The model goes with
+    // the parts, after the views.
     DestroyChildren();
-    delete Path;  // deletes its elements
-    Path = nullptr;
-    CurrentMatrix = nullptr;
-    delete BeamPropagation;
-    BeamPropagation = nullptr;
-    stabilityAxesX.clear();
-    stabilityAxesY.clear();
-    delete StabilityDiagram;
-    StabilityDiagram = nullptr;
-    delete StabilityDiagramBitmap;
-    StabilityDiagramBitmap = nullptr;
-    delete BeamPlotBitmap;
-    BeamPlotBitmap = nullptr;
 }
 
 void MainWindow::set_properties()
@@ -245,56 +213,18 @@ void MainWindow::fitToScreen()
     const screenfit::Size size = screenfit::fit({wanted.x, wanted.y}, work);
     if (size.width != wanted.x || size.height != wanted.y)
         SetSize(wxSize(size.width, size.height));
-    // The list's column gives the button row a sixth of its height, so the
-    // row's minimum made the list's minimum six times as tall and squeezed
-    // the property table to one row on a low screen. There the buttons keep
-    // their own height and the list the rest.
     if (size.height < wanted.y) {
-        wxSizer* listColumn = elementList->GetContainingSizer();
-        if (wxSizerItem* buttons = listColumn ? listColumn->GetItem(AddButton->GetContainingSizer())
-                                              : nullptr)
-            buttons->SetProportion(0);
+        elementEditor->fitLowScreen();
         Layout();
     }
 }
 
-// ---------------------------------------------------------------------------
-// The evaluation chain: every change of the path ends in testStability,
-// every change of a field in plotBeam.
-// ---------------------------------------------------------------------------
+// Every change of the path ends in testStability, every change of a field in
+// plotBeam: the refresh chain. The rest are the views' own operations under
+// the names the window gives them.
 
-void MainWindow::testStability()
-{
-    if (!Path)
-        return;
-    const BeamPlotView::SettledPath settled(*beamPlotView);
-    resultsDue = true;
-    plotBeam();
-}
-
-void MainWindow::plotBeam()
-{
-    stabilityDiagramOutdated = true;
-    reDrawStabilityDiagram();
-    // 0 marks the wavelength invalid for the rest of the chain.
-    const double lambda = cavityView->wavelength().value_or(0.0);
-    if (Path) {
-        std::optional<Evaluation::InitialBeam> beam;
-        if (Path->getConfiguration() == BeamPath::open) {
-            Evaluation::InitialBeam typed{Q(lambda), Q(lambda)};
-            if (cavityView->initialBeam(typed.x, typed.y, &typed.m2x, &typed.m2y))
-                beam = typed;
-        }
-        evaluation.evaluate(*Path, lambda, beam, resultsDue);
-    }
-    resultsDue = false;
-    rePlotBeam();
-    // An action's step notes the change once, as it ends, with the one
-    // snapshot it records.
-    if (!editHistory->recordsAtEnd())
-        document->noteChange();
-}
-
+void MainWindow::testStability() { refreshChain->pathChanged(); }
+void MainWindow::plotBeam() { refreshChain->beamChanged(); }
 void MainWindow::rePlotBeam() { beamPlotView->rePlotBeam(); }
 
 void MainWindow::refreshElementList() { elementEditor->refreshList(); }
@@ -406,15 +336,7 @@ void MainWindow::windowClicked(wxMouseEvent& event)
     const EditHistory::Step step(*editHistory, "Stability Diagram Click");
     if (!stabilityView->click(event.GetX(), event.GetY()))
         return;
-    // The table must show the new values before refreshElementDataTable
-    // writes the table back into CurrentMatrix, or the old ones would return.
-    writingElement = true;
-    const int selected = elementList->GetSelection();
-    CurrentMatrix = selected == wxNOT_FOUND ? nullptr
-                                            : Path->getElement(static_cast<unsigned int>(selected));
-    elementEditor->fillTable();
-    writingElement = false;
-    refreshElementDataTable();
+    elementEditor->valuesSetElsewhere();
     testStability();
 }
 
@@ -433,8 +355,6 @@ void MainWindow::rePaint(wxPaintEvent& event)
     event.Skip();
 }
 
-void MainWindow::paintBeamPlot(wxPaintEvent& /*event*/) { beamPlotView->paint(); }
-void MainWindow::paintStabilityDiagram(wxPaintEvent& /*event*/) { stabilityView->paint(); }
 
 void MainWindow::showLegend(wxCommandEvent& event)
 {
@@ -464,13 +384,6 @@ void MainWindow::axesWithTicks(wxCommandEvent& event)
 {
     menuCommands->setViewOption(viewOptions.axesWithTicks, event.IsChecked());
 }
-void MainWindow::beamPlotHover(wxMouseEvent& event) { beamPlotView->hover(event.GetX(), event.GetY()); }
-void MainWindow::beamPlotLeft(wxMouseEvent& /*event*/) { beamPlotView->leave(); }
-void MainWindow::stabilityDiagramHover(wxMouseEvent& event)
-{
-    stabilityView->hover(event.GetX(), event.GetY());
-}
-void MainWindow::stabilityDiagramLeft(wxMouseEvent& /*event*/) { stabilityView->leave(); }
 
 void MainWindow::saveImage(wxCommandEvent& /*event*/) { plotExport->saveImage(); }
 void MainWindow::saveData(wxCommandEvent& /*event*/) { menuCommands->saveData(); }

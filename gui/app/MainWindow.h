@@ -22,6 +22,7 @@ class ElementEditor;
 class MenuCommands;
 class PlotExport;
 class RecoveryKeeper;
+class RefreshChain;
 class SetupDocument;
 class StabilityView;
 class ToolWindows;
@@ -62,9 +63,6 @@ private:
     void reDrawStabilityDiagram();
     void calculateStabilityDiagram();
     void dirtyStabilityDiagram();
-    // Each result panel paints its own picture.
-    void paintBeamPlot(wxPaintEvent& event);
-    void paintStabilityDiagram(wxPaintEvent& event);
 
     // Started by the document when it notes unsaved changes; the recovery
     // copy is kept at its tick.
@@ -84,17 +82,13 @@ private:
     std::unique_ptr<WindowDesign> design;
     std::unique_ptr<EditHistory> editHistory;
     std::unique_ptr<SetupDocument> document;
+    std::unique_ptr<RefreshChain> refreshChain;
     std::unique_ptr<MenuCommands> menuCommands;
     // Before plotExport, which keeps a reference to its parameter plot window.
     std::unique_ptr<ToolWindows> toolWindows;
     // Cursor readout, element table and picture export of the results.
     std::unique_ptr<PlotExport> plotExport;
     std::unique_ptr<RecoveryKeeper> recovery;
-    Evaluation::Subscription evaluated;
-    void beamPlotHover(wxMouseEvent& event);
-    void beamPlotLeft(wxMouseEvent& event);
-    void stabilityDiagramHover(wxMouseEvent& event);
-    void stabilityDiagramLeft(wxMouseEvent& event);
 
 protected:
     wxDECLARE_EVENT_TABLE();

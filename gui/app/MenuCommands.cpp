@@ -1,6 +1,7 @@
 #include "gui/app/MenuCommands.h"
 
 #include "gui/dialogs/About.h"
+#include "gui/app/MenuIds.h"
 #include "gui/app/WindowParts.h"
 #include "gui/views/BeamPlotView.h"
 #include "gui/views/ElementEditor.h"
@@ -202,6 +203,19 @@ bool MenuCommands::saveSetup(bool askName)
     }
     rememberFile(file);
     return true;
+}
+
+void MenuCommands::loadRemembered(wxMenu* recentMenu)
+{
+    recentFiles.UseMenu(recentMenu);
+    if (wxConfigBase* config = wxConfigBase::Get())
+        recentFiles.Load(*config);
+    w.viewOptions = ViewOptions::load();
+    wxMenuBar* menus = w.frame_1_menubar;
+    menus->Check(MenuIds::viewLegendId, w.viewOptions.showLegend);
+    menus->Check(MenuIds::viewAxesWithTicksId, w.viewOptions.axesWithTicks);
+    menus->Check(MenuIds::viewCurrentValuesId, w.viewOptions.markCurrentValues);
+    menus->Check(MenuIds::viewElementPositionsId, w.viewOptions.showElementPositions);
 }
 
 void MenuCommands::setViewOption(bool& option, bool on)

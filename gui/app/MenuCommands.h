@@ -10,6 +10,7 @@ class ElementEditor;
 class SetupDocument;
 class StabilityView;
 class wxFileHistory;
+class wxMenu;
 struct WindowParts;
 
 class MenuCommands {
@@ -41,6 +42,9 @@ public:
     // user cancels or the save failed.
     bool confirmDiscard();
 
+    // The recent files and View options of the last run, shown in the
+    // menus; the recent files listed in `recentMenu`.
+    void loadRemembered(wxMenu* recentMenu);
     // Switches a View option, stores the options and redraws both plots.
     void setViewOption(bool& option, bool on);
 

@@ -45,6 +45,8 @@ struct WindowParts {
     };
 
     explicit WindowParts(wxFrame& window) : frame(window) {}
+    // Deletes the model; the controls must be gone by then.
+    ~WindowParts();
     WindowParts(const WindowParts&) = delete;
     WindowParts& operator=(const WindowParts&) = delete;
 
@@ -75,8 +77,6 @@ struct WindowParts {
     bool writingElement = false;
     bool stablePath = false;
     bool degeneratePath = false;
-    // Set by testStability: the next plotBeam shows the path's results too.
-    bool resultsDue = false;
     bool populatingStability = false;
     bool stabilityDiagramOutdated = false;
     std::vector<stabilityAxis> stabilityAxesX;

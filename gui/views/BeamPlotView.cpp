@@ -31,6 +31,10 @@ void BeamPlotView::create(wxSizer* column)
                                       | wxFULL_REPAINT_ON_RESIZE);
     // However small the screen, the plot keeps room to be read.
     w.beamPlotPanel->SetMinSize(wxSize(-1, 150));
+    // The panel paints its own picture and shows the readout under the mouse.
+    w.beamPlotPanel->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { paint(); });
+    w.beamPlotPanel->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) { hover(event.GetX(), event.GetY()); });
+    w.beamPlotPanel->Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent&) { leave(); });
     column->Add(w.label_3, 0, wxALIGN_CENTER_HORIZONTAL, 0);
     column->Add(w.beamPlotPanel, 1, wxEXPAND | wxALL, 0);
 }

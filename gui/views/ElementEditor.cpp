@@ -451,6 +451,32 @@ void ElementEditor::refreshTable()
     w.writingElement = false;
 }
 
+void ElementEditor::valuesSetElsewhere()
+{
+    // The table must show the new values before refreshTable writes it back
+    // into CurrentMatrix, or the old ones would return.
+    const bool wasWriting = w.writingElement;
+    w.writingElement = true;
+    const int selected = w.elementList->GetSelection();
+    w.CurrentMatrix = (w.Path && selected != wxNOT_FOUND)
+                          ? w.Path->getElement(static_cast<unsigned int>(selected))
+                          : nullptr;
+    fillTable();
+    w.writingElement = wasWriting;
+    refreshTable();
+}
+
+void ElementEditor::fitLowScreen()
+{
+    // The list's column gives the button row a sixth of its height, so the
+    // row's minimum made the list's minimum six times as tall and squeezed
+    // the property table to one row on a low screen.
+    wxSizer* listColumn = w.elementList->GetContainingSizer();
+    if (wxSizerItem* buttons =
+            listColumn ? listColumn->GetItem(w.AddButton->GetContainingSizer()) : nullptr)
+        buttons->SetProportion(0);
+}
+
 void ElementEditor::commitCellEdit()
 {
     if (w.elementDataTable->IsCellEditControlEnabled())

@@ -50,6 +50,12 @@ public:
     void refreshTable();
     // The table's rows for CurrentMatrix (none when it is null).
     void fillTable();
+    // The selected element's parameters were set outside the table (a click
+    // into the stability diagram): the table shows them.
+    void valuesSetElsewhere();
+    // On a screen lower than the window wants: the button row keeps its own
+    // height and the list takes the rest.
+    void fitLowScreen();
 
     // The tooltip of a Value cell whose text was refused: why, and the
     // value the parameter kept ("\"1,5\" is not a number: decimals take a

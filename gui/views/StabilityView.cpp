@@ -80,6 +80,12 @@ void StabilityView::create(wxSizer* column)
     w.label_12 = new wxStaticText(frame, wxID_ANY, "Stability Diagram");
     w.stabilityDiagramPanel = new wxPanel(frame, 8, wxDefaultPosition, wxDefaultSize,
                                           wxBORDER_SUNKEN | wxBORDER_DOUBLE);
+    // The panel paints its own picture and shows the readout under the
+    // mouse; a click belongs to the window (windowClicked).
+    w.stabilityDiagramPanel->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { paint(); });
+    w.stabilityDiagramPanel->Bind(wxEVT_MOTION,
+                                  [this](wxMouseEvent& event) { hover(event.GetX(), event.GetY()); });
+    w.stabilityDiagramPanel->Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent&) { leave(); });
     w.label_6 = new wxStaticText(frame, wxID_ANY, "x Axis Parameter:");
     w.StabilityXChoice = new wxChoice(frame, 7);
     w.label_13 = new wxStaticText(frame, wxID_ANY, "x Range:");
