@@ -250,8 +250,12 @@ TEST(DesignCommand, BetweenTwoDesignsIsTheCommandsAUserWouldHaveGiven)
          }, "rename 1"},
         {"renamed, the axis left behind", [](Design& s) { s.elements[1].name = "Arm"; },
          "rename 1, diagram"},
+        // A name is free only once its element is gone.
         {"two names swapped", [](Design& s) { std::swap(s.elements[0].name, s.elements[2].name); },
          "remove 2, remove 1, remove 0, insert 0, insert 1, insert 2"},
+        {"an element of another kind in its place", [](Design& s) {
+             s.elements[1] = {MatrixGenerator::lens, "Gap", {{"f", 40.0}}};
+         }, "remove 1, insert 1"},
         {"a value and the fields", [](Design& s) {
              s.elements[1].parameters[0].value = 99.0;
              s.configuration = BeamPath::open;
@@ -260,11 +264,11 @@ TEST(DesignCommand, BetweenTwoDesignsIsTheCommandsAUserWouldHaveGiven)
              s.description = "two lines\nof text";
              s.diagram.reset();
          }, "set 1:d, configuration, wavelength, beam, description, diagram"},
+        // Only what differs is taken out and put back.
         {"a value and an element added", [](Design& s) {
-             s.elements[0].parameters.clear();
              s.elements[2].parameters[0].value = 1.0;
              s.elements.push_back({MatrixGenerator::lens, "L", {{"f", 1.0}}});
-         }, "remove 2, remove 1, remove 0, insert 0, insert 1, insert 2, insert 3"},
+         }, "remove 2, insert 2, insert 3"},
         {"a name used twice", [](Design& s) { s.elements[0].name = "OC"; }, nullptr},
         {"an element without a name", [](Design& s) { s.elements[1].name.clear(); }, nullptr},
     };
@@ -357,12 +361,26 @@ TEST(DesignDocument, TypingIsOneStepPerFieldEndedByTheNextAction)
         DesignDocument doc(halfSymmetric(), false);
         doc.select(2);
         doc.type(wavelength(0.5), View{{}, 0}, wavelengthField);
+        doc.select(1);  // while typing: the typing step's selection
         doc.markSaved();
         EXPECT_FALSE(doc.typingOpen());
         EXPECT_FALSE(doc.modified());
         doc.undo();
         EXPECT_EQ(doc.current().selection, 2);
         EXPECT_TRUE(doc.modified());
+        doc.redo();
+        EXPECT_EQ(doc.current().selection, 1);
+    }
+    {
+        SCOPED_TRACE("a refused keystroke leaves the other field's step open");
+        DesignDocument doc(halfSymmetric());
+        doc.type(wavelength(0.5), View{}, wavelengthField);
+        EXPECT_FALSE(doc.type(Command::SetParameter{9, "d", 1.0}, View{}, descriptionField));
+        EXPECT_TRUE(doc.typingOpen());
+        EXPECT_FALSE(doc.canRedo());
+        doc.type(wavelength(0.6), View{}, wavelengthField);
+        doc.undo();
+        EXPECT_EQ(doc.setup(), halfSymmetric());
     }
 }
 

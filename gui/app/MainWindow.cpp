@@ -61,9 +61,9 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
                    MainWindow::firstExampleId + MainWindow::maxExamples - 1, MainWindow::openExample)
     EVT_DROP_FILES(MainWindow::filesDropped)
     EVT_CLOSE(MainWindow::closeRequested)
-    EVT_MENU(MainWindow::viewLegendId, MainWindow::showLegend)
-    EVT_MENU(MainWindow::viewCurrentValuesId, MainWindow::markCurrentValues)
-    EVT_MENU(MainWindow::viewElementPositionsId, MainWindow::showElementPositions)
+    EVT_MENU(MainWindow::viewLegendId, MainWindow::viewOptionChosen)
+    EVT_MENU(MainWindow::viewCurrentValuesId, MainWindow::viewOptionChosen)
+    EVT_MENU(MainWindow::viewElementPositionsId, MainWindow::viewOptionChosen)
     EVT_MENU(MainWindow::beamAtElementsId, MainWindow::beamAtElements)
     EVT_MENU(MainWindow::solveId, MainWindow::solve)
     EVT_MENU(MainWindow::modeMatchingId, MainWindow::modeMatching)
@@ -71,7 +71,7 @@ wxBEGIN_EVENT_TABLE(MainWindow, wxFrame)
     EVT_MENU(MainWindow::parameterPlotId, MainWindow::parameterPlot)
     EVT_MENU(MainWindow::copyPlotId, MainWindow::copyPlot)
     EVT_MENU(MainWindow::copyDiagramId, MainWindow::copyDiagram)
-    EVT_MENU(MainWindow::viewAxesWithTicksId, MainWindow::axesWithTicks)
+    EVT_MENU(MainWindow::viewAxesWithTicksId, MainWindow::viewOptionChosen)
     EVT_MENU(MainWindow::undoId, MainWindow::undo)
     EVT_MENU(MainWindow::redoId, MainWindow::redo)
     EVT_MENU(MainWindow::renameElementId, MainWindow::renameElement)
@@ -91,7 +91,8 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
       design(std::make_unique<WindowDesign>(parts(), *cavityView, *stabilityView, *elementEditor)),
       editHistory(std::make_unique<EditHistory>(parts(), *design, *cavityView, *stabilityView,
                                                 *elementEditor)),
-      document(std::make_unique<SetupDocument>(static_cast<wxFrame&>(*this), *design, *editHistory, recoveryTimer)),
+      document(std::make_unique<SetupDocument>(static_cast<wxFrame&>(*this), *design, *editHistory,
+                                               recoveryTimer)),
       // Before the views observe the evaluation: it sets the window's flags they read.
       refreshChain(std::make_unique<RefreshChain>(parts(), *beamPlotView, *cavityView, *stabilityView,
                                                   *editHistory, *document)),
@@ -295,15 +296,8 @@ void MainWindow::elementDataChanged(wxGridEvent& event)
 void MainWindow::configurationChanged(wxCommandEvent& /*event*/)
 {
     const EditHistory::Step step(*editHistory, "Change Configuration");
-    const std::optional<BeamPath::configuration> configuration =
-        cavityView->selectedConfiguration();
-    if (!configuration)
-        return;
-    if (Path)
-        Path->setConfiguration(*configuration);
-    cavityView->adaptTo(*configuration);
-    testStability();
-    dirtyStabilityDiagram();
+    if (cavityView->configurationChosen())
+        dirtyStabilityDiagram();
 }
 
 void MainWindow::checkWavelength(wxCommandEvent& event)
@@ -349,26 +343,15 @@ void MainWindow::rePaint(wxPaintEvent& event)
     }
     if (beamPlotView->stale())
         beamPlotPanel->Refresh(false);
-    if (StabilityDiagramBitmap
-        && StabilityDiagramBitmap->GetSize() != stabilityDiagramPanel->GetClientSize())
+    if (stabilityView->stale())
         stabilityDiagramPanel->Refresh(false);
     event.Skip();
 }
 
 
-void MainWindow::showLegend(wxCommandEvent& event)
+void MainWindow::viewOptionChosen(wxCommandEvent& event)
 {
-    menuCommands->setViewOption(viewOptions.showLegend, event.IsChecked());
-}
-
-void MainWindow::markCurrentValues(wxCommandEvent& event)
-{
-    menuCommands->setViewOption(viewOptions.markCurrentValues, event.IsChecked());
-}
-
-void MainWindow::showElementPositions(wxCommandEvent& event)
-{
-    menuCommands->setViewOption(viewOptions.showElementPositions, event.IsChecked());
+    menuCommands->viewOptionChosen(event.GetId(), event.IsChecked());
 }
 
 void MainWindow::beamAtElements(wxCommandEvent& /*event*/) { toolWindows->beamAtElements(); }
@@ -378,11 +361,9 @@ void MainWindow::misalignment(wxCommandEvent& /*event*/) { toolWindows->misalign
 void MainWindow::parameterPlot(wxCommandEvent& /*event*/) { toolWindows->parameterPlot(); }
 
 void MainWindow::copyPlot(wxCommandEvent& /*event*/) { plotExport->copyPlot(); }
-void MainWindow::copyDiagram(wxCommandEvent& /*event*/) { plotExport->copyPicture(PlotExport::Picture::stabilityDiagram); }
-
-void MainWindow::axesWithTicks(wxCommandEvent& event)
+void MainWindow::copyDiagram(wxCommandEvent& /*event*/)
 {
-    menuCommands->setViewOption(viewOptions.axesWithTicks, event.IsChecked());
+    plotExport->copyPicture(PlotExport::Picture::stabilityDiagram);
 }
 
 void MainWindow::saveImage(wxCommandEvent& /*event*/) { plotExport->saveImage(); }

@@ -142,14 +142,13 @@ public:
     // design rather than replacing it.
     void start(const wxString& file);
 
-    // The View menu's overlays, remembered across runs.
-    virtual void showLegend(wxCommandEvent& event);
-    virtual void markCurrentValues(wxCommandEvent& event);
+    // The View menu's overlays (legend, current values, element positions,
+    // axes with ticks), remembered across runs.
+    virtual void viewOptionChosen(wxCommandEvent& event);
 
-    // Seeing the beam and the tools: element marks in the plot, the beam at
-    // every element, the solver, mode matching, misalignment, the parameter
-    // plot, the plots on the clipboard.
-    virtual void showElementPositions(wxCommandEvent& event);
+    // Seeing the beam and the tools: the beam at every element, the solver,
+    // mode matching, misalignment, the parameter plot, the plots on the
+    // clipboard.
     virtual void beamAtElements(wxCommandEvent& event);
     virtual void solve(wxCommandEvent& event);
     virtual void modeMatching(wxCommandEvent& event);
@@ -157,7 +156,6 @@ public:
     virtual void parameterPlot(wxCommandEvent& event);
     virtual void copyPlot(wxCommandEvent& event);
     virtual void copyDiagram(wxCommandEvent& event);
-    virtual void axesWithTicks(wxCommandEvent& event);
 
     // Undo and redo of every change to the design.
     virtual void undo(wxCommandEvent& event);

@@ -218,6 +218,18 @@ void MenuCommands::loadRemembered(wxMenu* recentMenu)
     menus->Check(MenuIds::viewElementPositionsId, w.viewOptions.showElementPositions);
 }
 
+void MenuCommands::viewOptionChosen(int id, bool on)
+{
+    ViewOptions& o = w.viewOptions;
+    bool* option = id == MenuIds::viewLegendId                ? &o.showLegend
+                   : id == MenuIds::viewCurrentValuesId       ? &o.markCurrentValues
+                   : id == MenuIds::viewElementPositionsId    ? &o.showElementPositions
+                   : id == MenuIds::viewAxesWithTicksId       ? &o.axesWithTicks
+                                                              : nullptr;
+    if (option)
+        setViewOption(*option, on);
+}
+
 void MenuCommands::setViewOption(bool& option, bool on)
 {
     option = on;

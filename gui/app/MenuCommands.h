@@ -45,6 +45,8 @@ public:
     // The recent files and View options of the last run, shown in the
     // menus; the recent files listed in `recentMenu`.
     void loadRemembered(wxMenu* recentMenu);
+    // The View menu's item `id` was checked or unchecked.
+    void viewOptionChosen(int id, bool on);
     // Switches a View option, stores the options and redraws both plots.
     void setViewOption(bool& option, bool on);
 

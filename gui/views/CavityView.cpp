@@ -199,6 +199,18 @@ void CavityView::refreshTooltips()
     }
 }
 
+bool CavityView::configurationChosen()
+{
+    const std::optional<BeamPath::configuration> configuration = selectedConfiguration();
+    if (!configuration)
+        return false;
+    if (w.Path)
+        w.Path->setConfiguration(*configuration);
+    adaptTo(*configuration);
+    w.pathChanged();
+    return true;
+}
+
 void CavityView::adaptTo(BeamPath::configuration configuration)
 {
     const bool open = configuration == BeamPath::open;

@@ -33,6 +33,10 @@ public:
     // Makes the controls fit the configuration: the initial beam is typed
     // only for an open path, and a stability diagram needs a cavity.
     void adaptTo(BeamPath::configuration configuration);
+    // The configuration the user chose goes to the path and the controls,
+    // and the path's results follow; false, with nothing changed, for no
+    // choice.
+    bool configurationChosen();
 
     // The wavelength field in mm, when its whole text is a positive finite
     // number.

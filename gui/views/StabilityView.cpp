@@ -748,6 +748,12 @@ void StabilityView::leave()
         w.stabilityDiagramPanel->Refresh(false);
 }
 
+bool StabilityView::stale() const
+{
+    return w.StabilityDiagramBitmap
+           && w.StabilityDiagramBitmap->GetSize() != w.stabilityDiagramPanel->GetClientSize();
+}
+
 void StabilityView::paint()
 {
     wxPaintDC dc(w.stabilityDiagramPanel);

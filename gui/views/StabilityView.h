@@ -93,6 +93,8 @@ public:
     // The panel's paint: the bitmap, recomposed first when the panel
     // changed size.
     void paint();
+    // Whether the picture on show no longer fits the panel.
+    bool stale() const;
 
     // How the stable region is drawn: the picture cached for the screen, or
     // one filled rectangle per run of stable pixels in a pixel row, which a

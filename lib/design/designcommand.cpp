@@ -219,9 +219,11 @@ bool sameValue(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The commands that turn the elements 'a' into 'b' one element at a time:
-// one added, removed or moved, or the same elements with other values or
-// names. Nothing when 'b' differs from 'a' in any other way.
+// The commands that turn the elements 'a' into 'b' as a user would have
+// given them: one element added, removed or moved; or, position by
+// position, values set and names given, and an element of another kind
+// taken out and put in where it stands. Nothing when 'b' differs from 'a'
+// in any other way.
 std::vector<DesignCommand> elementChanges(const Elements& a, const Elements& b)
 {
     std::vector<DesignCommand> out;
@@ -255,17 +257,39 @@ std::vector<DesignCommand> elementChanges(const Elements& a, const Elements& b)
     for (std::size_t i = first; i <= last; ++i) {
         const Setup::Element& was = a[i];
         const Setup::Element& is = b[i];
-        if (was.kind != is.kind || was.parameters.size() != is.parameters.size())
-            return {};
-        for (std::size_t k = 0; k < was.parameters.size(); ++k) {
-            if (was.parameters[k].name != is.parameters[k].name)
-                return {};
+        bool sameParameters = was.kind == is.kind && was.parameters.size() == is.parameters.size();
+        for (std::size_t k = 0; sameParameters && k < was.parameters.size(); ++k)
+            sameParameters = was.parameters[k].name == is.parameters[k].name;
+        if (!sameParameters) {
+            out.push_back(DesignCommand::RemoveElement{i});
+            out.push_back(DesignCommand::InsertElement{i, is});
+            continue;
+        }
+        for (std::size_t k = 0; k < was.parameters.size(); ++k)
             if (!sameValue(was.parameters[k].value, is.parameters[k].value))
                 out.push_back(DesignCommand::SetParameter{i, is.parameters[k].name, is.parameters[k].value});
-        }
         if (was.name != is.name)
             out.push_back(DesignCommand::RenameElement{i, is.name});
     }
+    return out;
+}
+
+// The elements between the first and the last that differ taken out, and
+// those of 'b' put in their place; all of them when every one differs.
+std::vector<DesignCommand> middleReplaced(const Elements& a, const Elements& b)
+{
+    std::size_t first = 0;
+    while (first < a.size() && first < b.size() && Setup::sameElement(a[first], b[first]))
+        ++first;
+    std::size_t same = 0;  // at the end
+    while (same < a.size() - first && same < b.size() - first
+           && Setup::sameElement(a[a.size() - 1 - same], b[b.size() - 1 - same]))
+        ++same;
+    std::vector<DesignCommand> out;
+    for (std::size_t i = a.size() - same; i-- > first;)
+        out.push_back(DesignCommand::RemoveElement{i});
+    for (std::size_t i = first; i < b.size() - same; ++i)
+        out.push_back(DesignCommand::InsertElement{i, b[i]});
     return out;
 }
 
@@ -312,11 +336,7 @@ std::optional<DesignCommand> DesignCommand::between(const Setup& before, const S
     if (std::optional<DesignCommand> step =
             tryStep(before, after, label, elementChanges(before.elements, after.elements)))
         return step;
-    // Every element out and back in, in the new order.
-    std::vector<DesignCommand> whole;
-    for (std::size_t i = before.elements.size(); i-- > 0;)
-        whole.push_back(RemoveElement{i});
-    for (std::size_t i = 0; i < after.elements.size(); ++i)
-        whole.push_back(InsertElement{i, after.elements[i]});
-    return tryStep(before, after, std::move(label), std::move(whole));
+    // An element's name taken by another while both are still there, or
+    // several changes at once: the differing ones out and back in.
+    return tryStep(before, after, std::move(label), middleReplaced(before.elements, after.elements));
 }

@@ -92,8 +92,9 @@ public:
     // One step, labelled 'label', that turns 'before' into 'after' bit for
     // bit, made of the commands a user would have given: a parameter set,
     // an element added, removed, moved or renamed, a field changed; several
-    // of them for a change of several things, and every element taken out
-    // and put back only when the elements changed in no simpler way. For
+    // of them for a change of several things; the elements from the first
+    // to the last that differ taken out and put back only when they changed
+    // in no simpler way. For
     // a front end whose controls edit the design in place and report what
     // they made of it. None when no commands give 'after' (an element that
     // cannot be built, a name used twice or left empty); an empty step when

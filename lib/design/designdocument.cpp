@@ -31,11 +31,12 @@ bool DesignDocument::apply(const DesignCommand& command, const View& view, std::
 bool DesignDocument::type(const DesignCommand& command, const View& view, int field,
                           std::string* message)
 {
-    if (typing && typingField != field)
-        endTyping();
     Setup after = setup();
     if (!command.applyTo(after, message))
         return false;
+    // Ending the other field's step leaves the design on show as it is.
+    if (typing && typingField != field)
+        endTyping();
     const std::string label = command.label(history.current().setup);
     const bool same = after == setup() && view.fields == state().fields;
     typing = History::Entry{std::move(after), view.fields, view.selection, label};
@@ -83,9 +84,12 @@ bool DesignDocument::redo()
 
 void DesignDocument::select(int selection)
 {
-    history.select(selection);
+    // While typing, the design on show is the typing step's; the one before
+    // it keeps the selection an undo gives back.
     if (typing)
         typing->selection = selection;
+    else
+        history.select(selection);
 }
 
 void DesignDocument::reset(Setup design, bool saved)

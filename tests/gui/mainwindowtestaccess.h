@@ -57,6 +57,8 @@ public:
     // The grid of the next map, as the preferences would set it.
     static int& mapPoints(MainWindow& w) { return w.settings.mapPoints; }
     static RecoveryCopy& recovery(MainWindow& w) { return w.recovery->copy(); }
+    // The design as the undo history holds it, changed by commands only.
+    static const DesignDocument& designSteps(MainWindow& w) { return w.editHistory->steps(); }
     static const ViewOptions& viewOptions(MainWindow& w) { return w.viewOptions; }
 
     // The window's private steps, for tests that need one of them alone.

@@ -63,6 +63,15 @@ protected:
 
     std::string fileText() { return SetupFile::write(Access::snapshot(*window)); }
 
+    // The history's design is the window's, bit for bit: every step and
+    // keystroke reached it as the commands between the two.
+    void expectHistoryHoldsTheWindowsDesign()
+    {
+        const ::Setup& held = Access::designSteps(*window).setup();
+        EXPECT_EQ(SetupFile::write(held), fileText());
+        EXPECT_TRUE(held == Access::snapshot(*window));
+    }
+
     // Everything the window shows of the design, as one text to compare.
     std::string screen()
     {
@@ -215,6 +224,7 @@ TEST_F(Undo, EveryActionIsOneStepThatUndoAndRedoWalkExactly)
             before.push_back(screen());
             a.act();
             ASSERT_NE(screen(), before.back()) << a.label << " changed nothing";
+            expectHistoryHoldsTheWindowsDesign();
             EXPECT_EQ(label(MainWindow::undoId), "Undo " + a.label);
             EXPECT_FALSE(enabled(MainWindow::redoId));
         }
@@ -227,6 +237,7 @@ TEST_F(Undo, EveryActionIsOneStepThatUndoAndRedoWalkExactly)
             ASSERT_TRUE(enabled(MainWindow::undoId));
             ASSERT_TRUE(undo());
             EXPECT_EQ(screen(), before[k]);
+            expectHistoryHoldsTheWindowsDesign();
         }
         EXPECT_FALSE(enabled(MainWindow::undoId)) << "no step beyond the actions";
         EXPECT_EQ(label(MainWindow::undoId), "Undo");
@@ -238,6 +249,7 @@ TEST_F(Undo, EveryActionIsOneStepThatUndoAndRedoWalkExactly)
             ASSERT_TRUE(enabled(MainWindow::redoId));
             ASSERT_TRUE(redo());
             EXPECT_EQ(screen(), k + 1 < before.size() ? before[k + 1] : after);
+            expectHistoryHoldsTheWindowsDesign();
         }
         EXPECT_FALSE(enabled(MainWindow::redoId));
         EXPECT_EQ(fileText(), finalText);
