@@ -20,7 +20,6 @@
 #include "gui/views/PlotExport.h"
 #include "gui/views/StabilityView.h"
 #include "lib/analysis/propagation.h"
-#include "lib/analysis/stability.h"
 #include "lib/optics/beampath.h"
 
 #include <wx/display.h>
@@ -139,16 +138,7 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
         Bind(wxEVT_TEXT, &MainWindow::checkInitBeam, this, input->GetId());
     elementEditor->connect(renameElementId);
     editHistory->connect(frame_1_menubar->FindItem(undoId), frame_1_menubar->FindItem(redoId));
-    // The element list and the table take Ctrl+N for their own cursor
-    // keys before the menu sees it; New must come from anywhere.
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() == 'N' && event.GetModifiers() == wxMOD_CONTROL) {
-            wxCommandEvent fresh(wxEVT_MENU, newSetupId);
-            GetEventHandler()->ProcessEvent(fresh);
-            return;
-        }
-        event.Skip();
-    });
+    MenuBar::keepNewReachable(*this);
     document->markSaved();
     menuCommands->loadRemembered(recentMenu);
     stabilityXChoice = stabilityAxis(-1, -1);
@@ -235,9 +225,7 @@ void MainWindow::reDrawStabilityDiagram() { stabilityView->reDraw(); }
 void MainWindow::calculateStabilityDiagram() { stabilityView->calculate(); }
 void MainWindow::dirtyStabilityDiagram() { stabilityView->dropMap(); }
 
-// ---------------------------------------------------------------------------
-// Handlers
-// ---------------------------------------------------------------------------
+// Handlers.
 
 void MainWindow::addElement(wxCommandEvent& /*event*/)
 {

@@ -4,6 +4,7 @@
 #include "gui/app/MenuIds.h"
 
 #include <wx/accel.h>
+#include <wx/frame.h>
 #include <wx/menu.h>
 
 #include <cstddef>
@@ -62,4 +63,16 @@ wxMenuBar* MenuBar::make(const wxArrayString& examples, wxMenu*& recent)
     debugMenu->Append(540, "Write BPath", wxEmptyString, wxITEM_NORMAL);
     bar->Append(debugMenu, "Debug");
     return bar;
+}
+
+void MenuBar::keepNewReachable(wxFrame& frame)
+{
+    frame.Bind(wxEVT_CHAR_HOOK, [&frame](wxKeyEvent& event) {
+        if (event.GetKeyCode() == 'N' && event.GetModifiers() == wxMOD_CONTROL) {
+            wxCommandEvent fresh(wxEVT_MENU, MenuIds::newSetupId);
+            frame.GetEventHandler()->ProcessEvent(fresh);
+            return;
+        }
+        event.Skip();
+    });
 }

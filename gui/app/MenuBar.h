@@ -6,6 +6,7 @@
 
 #include <wx/arrstr.h>
 
+class wxFrame;
 class wxMenu;
 class wxMenuBar;
 
@@ -15,6 +16,10 @@ public:
     // items in order (at most MenuIds::maxExamples), and `recent` is set to
     // the Open Recent submenu, which the recent-files list fills.
     static wxMenuBar* make(const wxArrayString& examples, wxMenu*& recent);
+    // The element list and the property table take Ctrl+N for their own
+    // cursor keys before the menu sees it; New must come from anywhere in
+    // `frame`.
+    static void keepNewReachable(wxFrame& frame);
 };
 
 #endif  // QUON_GUI_APP_MENUBAR_H
