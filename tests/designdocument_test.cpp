@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/design/setup.h"
+#include "lib/design/setupfile.h"
 
 namespace {
 
@@ -286,6 +289,63 @@ TEST(DesignCommand, BetweenTwoDesignsIsTheCommandsAUserWouldHaveGiven)
         Design made = before;
         ASSERT_TRUE(step->applyTo(made));
         EXPECT_EQ(made, after);
+    }
+}
+
+// Designs a window can hold (names unique and given, kinds it can build),
+// changed in up to three ways at once: every pair has a step between them,
+// and the step gives the second design bit for bit.
+TEST(DesignCommand, BetweenAnyTwoDesignsOfAWindowThereIsAStep)
+{
+    std::mt19937 random(20261218);
+    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    const double values[] = {0.0, -0.0, 1.0, 250.0, -1e-7, HUGE_VAL, std::nan("")};
+    const Design::Element kinds[] = {
+        {MatrixGenerator::propagation, "", {{"d", 10.0}}},
+        {MatrixGenerator::lens, "", {{"f", 50.0}}},
+        {MatrixGenerator::curvedEndMirror, "", {{"ROC", 200.0}}},
+        {MatrixGenerator::flatEndMirror, "", {}},
+    };
+    int named = 0;  // names never used before
+    const auto fresh = [&] {
+        Design::Element e = kinds[pick(std::size(kinds))];
+        e.name = "E" + std::to_string(named++);
+        return e;
+    };
+    Design before = halfSymmetric();
+    for (int round = 0; round < 400; ++round) {
+        Design after = before;
+        std::vector<Design::Element>& el = after.elements;
+        for (std::size_t change = 0, changes = 1 + pick(3); change < changes; ++change) {
+            switch (el.empty() ? 0 : pick(6)) {
+            case 0: el.insert(el.begin() + static_cast<std::ptrdiff_t>(pick(el.size() + 1)), fresh()); break;
+            case 1: el.erase(el.begin() + static_cast<std::ptrdiff_t>(pick(el.size()))); break;
+            case 2: std::swap(el[pick(el.size())], el[pick(el.size())]); break;
+            case 3: std::swap(el[pick(el.size())].name, el[pick(el.size())].name); break;
+            case 4: {
+                Design::Element& e = el[pick(el.size())];
+                if (!e.parameters.empty())
+                    e.parameters[0].value = values[pick(std::size(values))];
+                break;
+            }
+            default: {
+                // Another kind under the same name, or a new name.
+                Design::Element& e = el[pick(el.size())];
+                const std::string name = pick(2) ? e.name : fresh().name;
+                e = fresh();
+                e.name = name;
+            }
+            }
+        }
+        if (pick(4) == 0)
+            after.wavelength = values[pick(std::size(values))];
+        SCOPED_TRACE(SetupFile::write(before) + "\n->\n" + SetupFile::write(after));
+        const std::optional<Command> step = Command::between(before, after, "Step");
+        ASSERT_TRUE(step.has_value());
+        Design made = before;
+        ASSERT_TRUE(step->applyTo(made));
+        ASSERT_TRUE(made == after);
+        before = std::move(after);
     }
 }
 
