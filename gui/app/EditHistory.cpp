@@ -62,6 +62,9 @@ void EditHistory::connect(wxMenuItem* undo, wxMenuItem* redo)
         range->Bind(wxEVT_SPINCTRLDOUBLE, &EditHistory::onRange, this);
         range->textField()->Bind(wxEVT_KILL_FOCUS, &EditHistory::onLeaveField, this);
     }
+    // The items name the steps the document holds: they change only when it
+    // does (ending typing or saving changes no step's name).
+    menuFollows = document.subscribe([this](const DesignDocument&) { updateMenu(); });
     updateMenu();
 }
 
@@ -69,6 +72,7 @@ void EditHistory::close()
 {
     closed = true;
     changed = nullptr;
+    menuFollows.reset();  // the menu goes with the frame
     document.endTyping();
     typingTimer.Stop();
 }
@@ -95,7 +99,6 @@ void EditHistory::start(bool saved)
     typingTimer.Stop();
     History::Entry now = capture();
     document.reset(std::move(now.setup), saved, DesignDocument::View{std::move(now.fields), now.selection});
-    updateMenu();
 }
 
 void EditHistory::markSaved()
@@ -126,7 +129,6 @@ void EditHistory::record(const std::string& label)
     const History::Entry after = capture();
     noteChange(after.setup);
     commit(after, label, 0);
-    updateMenu();
 }
 
 void EditHistory::commit(const History::Entry& after, const std::string& label, int typingField)
@@ -185,7 +187,6 @@ void EditHistory::typed(wxObject* source)
     const wxWindow* field = wxDynamicCast(source, wxWindow);
     commit(now, label, field && field->GetId() != 0 ? field->GetId() : -1);
     typingTimer.StartOnce(typingPauseMs);
-    updateMenu();
 }
 
 void EditHistory::commitTyping()
@@ -194,7 +195,6 @@ void EditHistory::commitTyping()
         return;
     typingTimer.Stop();
     document.endTyping();
-    updateMenu();
 }
 
 void EditHistory::undo()
@@ -208,7 +208,6 @@ void EditHistory::undo()
     commitTyping();
     if (document.undo())
         show(document.current());
-    updateMenu();
 }
 
 void EditHistory::redo()
@@ -220,7 +219,6 @@ void EditHistory::redo()
     commitTyping();
     if (document.redo())
         show(document.current());
-    updateMenu();
 }
 
 void EditHistory::preview(const Setup& design)

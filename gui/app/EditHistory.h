@@ -1,12 +1,15 @@
 // Undo and redo in the window: one step per user action, the Edit menu's
 // Undo and Redo items naming the step, and a step taken back by showing the
-// snapshot before it.
+// design before it.
 //
-// An action handler marks its action with a Step for its whole run: the
-// step begins by closing any typing still open, so that typing and action
-// stay two steps, and ends by recording the design the action left. Typing
-// into the wavelength, initial-beam or range fields is one step per field,
-// ended by leaving the field, by a pause of a second, or by the next action.
+// The steps are a DesignDocument's. An action handler marks its action with
+// a Step for its whole run: the step begins by closing any typing still
+// open, so that typing and action stay two steps, and ends by applying to
+// the document the commands between its design and the one the action left.
+// Typing into the wavelength, initial-beam or range fields is one step per
+// field, each keystroke applied to the document's open typing step, ended by
+// leaving the field, by a pause of a second, or by the next action. The
+// Undo and Redo items observe the document.
 //
 // Works on the design the window shows (snapshot, apply), the element list
 // and table, the wavelength and initial-beam fields, the diagram's choices
@@ -101,6 +104,7 @@ private:
     wxMenuItem* redoItem = nullptr;
     std::function<void(const Setup&)> changed;
     DesignDocument document;
+    DesignDocument::Subscription menuFollows;
     wxTimer typingTimer;
     int actions = 0;  // Steps running, nested ones included
     bool restoring = false;
