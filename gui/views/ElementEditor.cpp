@@ -443,12 +443,17 @@ void ElementEditor::refreshTable()
         w.elementDataTable->DisableCellEditControl();
     w.writingElement = true;
     writeBack();
+    showSelected();
+    w.writingElement = false;
+}
+
+void ElementEditor::showSelected()
+{
     const int selected = w.elementList->GetSelection();
     w.CurrentMatrix = (w.Path && selected != wxNOT_FOUND)
                           ? w.Path->getElement(static_cast<unsigned int>(selected))
                           : nullptr;
     fillTable();
-    w.writingElement = false;
 }
 
 void ElementEditor::valuesSetElsewhere()
@@ -457,11 +462,7 @@ void ElementEditor::valuesSetElsewhere()
     // into CurrentMatrix, or the old ones would return.
     const bool wasWriting = w.writingElement;
     w.writingElement = true;
-    const int selected = w.elementList->GetSelection();
-    w.CurrentMatrix = (w.Path && selected != wxNOT_FOUND)
-                          ? w.Path->getElement(static_cast<unsigned int>(selected))
-                          : nullptr;
-    fillTable();
+    showSelected();
     w.writingElement = wasWriting;
     refreshTable();
 }

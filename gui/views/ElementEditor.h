@@ -78,6 +78,9 @@ private:
     // and one that is not wholly a number the kind can take is refused: the
     // parameter keeps its value and the cell keeps the text, marked.
     void writeBack();
+    // CurrentMatrix becomes the selected element (none without a
+    // selection), and the table shows it.
+    void showSelected();
     void insertListEntry(MatrixGenerator* element, int position);
     // Marks a Value cell refused for `why`, or unmarks it when empty.
     void markRefused(int row, const wxString& why);
