@@ -19,8 +19,6 @@
 #include "gui/views/ElementEditor.h"
 #include "gui/views/PlotExport.h"
 #include "gui/views/StabilityView.h"
-#include "lib/analysis/propagation.h"
-#include "lib/optics/beampath.h"
 
 #include <wx/display.h>
 
@@ -121,16 +119,8 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     DragAcceptFiles(true);
     recovery = std::make_unique<RecoveryKeeper>(*this, *document, *menuCommands, recoveryTimer);
 
-    Path = new BeamPath();
-    BeamPropagation = new Propagation();
-    BeamPropagation->setBeamPath(Path);
+    startModel();
     PreferencesDialog::apply(*this, *editHistory, PreferenceStore::load());
-    CurrentMatrix = nullptr;
-    degeneratePath = false;
-    writingElement = false;
-    stablePath = false;
-    populatingStability = false;
-    StabilityDiagram = nullptr;
     stabilityDiagramPanel->Bind(wxEVT_LEFT_DOWN, &MainWindow::windowClicked, this);
     wxWindow* const typedInputs[] = {InnitialWYText, InnitialRYText, InnitialM2XText, InnitialM2YText,
                                      StabilityXRange->textField(), StabilityYRange->textField()};
@@ -141,11 +131,6 @@ MainWindow::MainWindow(wxWindow* parent, int id, const wxString& title,
     MenuBar::keepNewReachable(*this);
     document->markSaved();
     menuCommands->loadRemembered(recentMenu);
-    stabilityXChoice = stabilityAxis(-1, -1);
-    stabilityYChoice = stabilityAxis(-1, -1);
-    BeamPlotBitmap = nullptr;
-    StabilityDiagramBitmap = nullptr;
-    stabilityDiagramOutdated = false;
 }
 
 MainWindow::~MainWindow()

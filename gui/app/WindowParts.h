@@ -47,6 +47,9 @@ struct WindowParts {
     explicit WindowParts(wxFrame& window) : frame(window) {}
     // Deletes the model; the controls must be gone by then.
     ~WindowParts();
+    // The model as a window starts: an empty cavity path with its sampler,
+    // no element in the table, no map, no axes chosen, no pictures yet.
+    void startModel();
     WindowParts(const WindowParts&) = delete;
     WindowParts& operator=(const WindowParts&) = delete;
 
