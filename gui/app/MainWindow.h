@@ -43,10 +43,29 @@ public:
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
-private:
-    // GUI tests read the model behind the controls through this class only.
-    friend class MainWindowTestAccess;
+    // What the window is made of, for what drives it from outside (the GUI
+    // tests and benchmarks): its parts and its views. The views are given
+    // only what they work with, never this.
+    struct Inside {
+        WindowParts& parts;
+        BeamPlotView& beamPlot;
+        CavityView& cavity;
+        StabilityView& stability;
+        ElementEditor& editor;
+        EditHistory& history;
+        SetupDocument& document;
+        ToolWindows& tools;
+        PlotExport& plotExport;
+        RecoveryKeeper& recovery;
+        wxFileHistory& recentFiles;
+    };
+    Inside inside()
+    {
+        return {*this,         *beamPlotView, *cavityView, *stabilityView, *elementEditor, *editHistory,
+                *document,     *toolWindows,  *plotExport, *recovery,      recentFiles};
+    }
 
+private:
     // What the views are given (the base is not theirs to reach otherwise).
     WindowParts& parts() { return *this; }
 
