@@ -316,16 +316,20 @@ void fieldChanges(const Setup& now, const Setup& after, std::vector<DesignComman
 std::optional<DesignCommand> tryStep(const Setup& before, const Setup& after, std::string label,
                                      std::vector<DesignCommand> commands)
 {
+    // Applied once, in order, as the batch will be: the elements' commands,
+    // then those of the fields they leave different.
     Setup made = before;
     for (const DesignCommand& c : commands)
         if (!c.applyTo(made))
             return std::nullopt;
+    const std::size_t elementCommands = commands.size();
     fieldChanges(made, after, commands);
-    DesignCommand step = DesignCommand::Batch{std::move(label), std::move(commands)};
-    made = before;
-    if (!step.applyTo(made) || made != after)
+    for (std::size_t k = elementCommands; k < commands.size(); ++k)
+        if (!commands[k].applyTo(made))
+            return std::nullopt;
+    if (made != after)
         return std::nullopt;
-    return step;
+    return DesignCommand(DesignCommand::Batch{std::move(label), std::move(commands)});
 }
 
 } // namespace
